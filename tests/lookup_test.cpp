@@ -1,0 +1,225 @@
+// get_string_from_inf_file: which line a lookup finds, and what it leaves
+// in the caller's buffer on every path.
+#include <gtest/gtest.h>
+
+#include <inffile.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/scratch_files.h"
+
+namespace {
+
+using namespace std::string_literals;
+using inffile_test::bytes_of;
+using inffile_test::fixture;
+
+// The value found, or nullopt.  The buffer is large, so nothing is cut.
+std::optional<std::string> lookup(const std::string& path, const char* section, const char* key)
+{
+    char dst[INF_LINE_SIZE];
+    const char* found = get_string_from_inf_file(path.c_str(), section, key, dst, sizeof dst);
+    if (found == nullptr) {
+        EXPECT_EQ(dst[0], '\0') << "a lookup that opened the file clears dst";
+        return std::nullopt;
+    }
+    EXPECT_EQ(found, dst);
+    return std::string(dst);
+}
+
+struct file_case {
+    const char* file;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+TEST(Lookup, FindsTheRightLineInTheFixtures)
+{
+    const std::vector<file_case> cases = {
+        {"two_sections.inf", "a", "x", "1\n"},
+        {"two_sections.inf", "b", "x", "2\n"},
+        {"two_sections.inf", nullptr, "x", "2\n"},  // whole file, last match
+        {"two_sections.inf", "c", "x", std::nullopt},
+        {"repeated_key.inf", "a", "x", "2\n"},        // the last match wins
+        {"repeated_section.inf", "a", "x", "1\n"},    // the second [a] is never searched
+        {"repeated_section.inf", nullptr, "x", "3\n"},
+        {"key_before_header.inf", nullptr, "x", "0\n"},  // only a whole-file search sees it
+        {"key_before_header.inf", "a", "x", std::nullopt},
+        {"key_before_header.inf", "a", "y", "1\n"},
+        {"header_last_line.inf", "a", "x", std::nullopt},  // found, but nothing follows
+        {"crlf.inf", "a", "x", "1\r\n"},  // "[a]\r" still begins with "[a]"
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lookup(fixture(c.file), c.section, c.key), c.expected)
+            << c.file << " [" << (c.section ? c.section : "(none)") << "] " << c.key;
+    }
+}
+
+struct text_case {
+    std::string content;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+TEST(Lookup, AppliesTheKeyAndHeaderRules)
+{
+    const std::vector<text_case> cases = {
+        // Value text: comments, trailing spaces, the terminator.
+        {"x = 5 # c\n", nullptr, "x", "5"},
+        {"x = 5   \n", nullptr, "x", "5   \n"},
+        {"x = 5   ", nullptr, "x", "5"},
+        {"x =\t1\n", nullptr, "x", "\t1\n"},  // only spaces are stepped over after "="
+        {"x =\n", nullptr, "x", "\n"},
+        {"x = # note\n", nullptr, "x", ""},
+        {"x=a b  c\n", nullptr, "x", "a b  c\n"},
+        {"x   =   v\n", nullptr, "x", "v\n"},
+        {"  x = v\n", nullptr, "x", "v\n"},
+        {"x = a=b\n", nullptr, "x", "a=b\n"},
+        // Key names: their own length, byte for byte, no tab before "=".
+        {"xy = 3\n", nullptr, "x", std::nullopt},
+        {"x y = 3\n", nullptr, "x", std::nullopt},
+        {"x\t= 1\n", nullptr, "x", std::nullopt},
+        {"X = 1\n", nullptr, "x", std::nullopt},
+        {"x 1\n", nullptr, "x", std::nullopt},
+        {"= e\n", nullptr, "", "e\n"},  // an empty key matches a line that begins "="
+        {"x = 1\n", nullptr, "", std::nullopt},
+        {"#x = 1\n", nullptr, "#x", std::nullopt},
+        // Headers: "[a]" and whatever follows, but not "[ab]" or "[A]".
+        {"[a] extra\nx = 1\n", "a", "x", "1\n"},
+        {"   [a]\nx = 1\n", "a", "x", "1\n"},
+        {"[a]b\nx = 1\n", "a", "x", "1\n"},
+        {"[ab]\nx = 1\n", "a", "x", std::nullopt},
+        {"[A]\nx = 1\n", "a", "x", std::nullopt},
+        {"[a\nx = 1\n", "a", "x", std::nullopt},
+        {"[a]\n[x = 1\nx = 2\n", "a", "x", std::nullopt},  // any "[" line ends the section
+        {"[a]\nx = 1\n[b]\n", nullptr, "[b]", std::nullopt},  // headers are skipped
+        {"[a]\nx = 1 # [b]\nx = 2\n", "a", "x", "2\n"},     // a "[" in a comment is no header
+        {"[a=b]\nk = 1\n", "a=b", "k", "1\n"},
+        {"[a]b]\nk = 1\n", "a]b", "k", "1\n"},
+        {"[]\nk = 1\n", "", "k", "1\n"},
+        {"[a b]\nk = 1\n", "a b", "k", "1\n"},
+        {"[a#b]\nk = 1\n", "a#b", "k", std::nullopt},  // "#" can never be part of a name
+        {"x = 0\n\0[a]\nx = 1\n"s, "a", "x", std::nullopt},  // the zero byte hides the header
+    };
+    inffile_test::scratch_dir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write("case.inf", c.content);
+        EXPECT_EQ(lookup(path, c.section, c.key), c.expected)
+            << testing::PrintToString(c.content) << " [" << (c.section ? c.section : "(none)") << "] "
+            << c.key;
+    }
+}
+
+TEST(Lookup, TheTailOfALongLineIsNeverRead)
+{
+    inffile_test::scratch_dir dir;
+    // A value that runs past 255 bytes keeps its first bytes; a header or
+    // key line hidden in a long comment's tail is never seen.
+    const std::string long_value = "x = " + std::string(300, 'v') + "\n";
+    const std::string hidden = "# " + std::string(260, '-') + "\n[b]\nk = 1\n";
+    const std::string path = dir.write(
+        "long.inf", "[a]\n" + long_value + "# " + std::string(253, '-') + "[b]\nk = 2 # " +
+                        std::string(260, '-') + "x = 3\n" + hidden);
+    EXPECT_EQ(lookup(path, "a", "x"), std::string(251, 'v'));
+    EXPECT_EQ(lookup(path, "a", "k"), "2");
+    EXPECT_EQ(lookup(path, "b", "k"), "1\n");
+}
+
+TEST(Lookup, ASectionNameTooLongForTheHeaderBufferIsNeverFound)
+{
+    inffile_test::scratch_dir dir;
+    const std::string name125(125, 's');
+    const std::string name126(126, 's');
+    const std::string path = dir.write(
+        "long_names.inf", "[" + name125 + "]\nk = 125\n[" + name126 + "]\nk = 126\n");
+    EXPECT_EQ(lookup(path, name125.c_str(), "k"), "125\n");
+    EXPECT_EQ(lookup(path, name126.c_str(), "k"), std::nullopt);
+}
+
+// dst is filled with this before each call, so every byte a lookup did not
+// write shows.
+constexpr char sentinel = '\x5a';
+
+TEST(LookupBuffer, IsUntouchedWhenAnArgumentIsMissingOrTheFileCannotBeOpened)
+{
+    const std::string path = fixture("two_sections.inf");
+    inffile_test::scratch_dir dir;
+    const std::string missing = dir.path() + "/missing.inf";
+    const std::string untouched(16, sentinel);
+    char dst[16];
+
+    const auto call = [&](const char* p, const char* k, char* d, std::size_t len) {
+        std::memset(dst, sentinel, sizeof dst);
+        EXPECT_EQ(get_string_from_inf_file(p, "a", k, d, len), nullptr);
+        EXPECT_EQ(bytes_of(dst, sizeof dst), untouched);
+    };
+    call(nullptr, "x", dst, sizeof dst);
+    call(path.c_str(), nullptr, dst, sizeof dst);
+    call(path.c_str(), "x", dst, 0);
+    call(missing.c_str(), "x", dst, sizeof dst);
+    call(std::string(8000, 'p').c_str(), "x", dst, sizeof dst);  // far beyond PATH_MAX
+    EXPECT_EQ(get_string_from_inf_file(path.c_str(), "a", "x", nullptr, 16), nullptr);
+}
+
+TEST(LookupBuffer, HoldsTheEmptyStringWhenTheFileWasOpenedButNothingFound)
+{
+    inffile_test::scratch_dir dir;
+    const std::string empty = dir.write("empty.inf", "");
+    const std::string two = fixture("two_sections.inf");
+    const std::string expected = '\0' + std::string(15, sentinel);  // only the first byte is written
+    char dst[16];
+    for (const auto& [path, section, key] : std::vector<std::tuple<std::string, const char*, const char*>>{
+             {empty, "a", "x"}, {empty, nullptr, "x"}, {two, "c", "x"}, {two, "a", "y"},
+             {two, nullptr, "y"}, {dir.path(), "a", "x"}}) {  // a directory opens, then fails to read
+        std::memset(dst, sentinel, sizeof dst);
+        EXPECT_EQ(get_string_from_inf_file(path.c_str(), section, key, dst, sizeof dst), nullptr) << path;
+        EXPECT_EQ(bytes_of(dst, sizeof dst), expected) << path << " " << key;
+    }
+}
+
+TEST(LookupBuffer, HoldsTheValueCutToLenMinusOneAndZeroFilledToLen)
+{
+    inffile_test::scratch_dir dir;
+    const std::string path = dir.write("values.inf", "[a]\nx = abcdef\n[b]\nx = long value\nx = ab\n");
+    char dst[16];
+    const auto call = [&](const char* section, std::size_t len) {
+        std::memset(dst, sentinel, sizeof dst);
+        EXPECT_EQ(get_string_from_inf_file(path.c_str(), section, "x", dst, len), dst);
+        return bytes_of(dst, sizeof dst);
+    };
+    EXPECT_EQ(call("a", 10), "abcdef\n\0\0\0"s + std::string(6, sentinel));
+    EXPECT_EQ(call("a", 8), "abcdef\n\0"s + std::string(8, sentinel));  // exactly fits
+    EXPECT_EQ(call("a", 7), "abcdef\0"s + std::string(9, sentinel));    // the newline is cut
+    EXPECT_EQ(call("a", 4), "abc\0"s + std::string(12, sentinel));
+    EXPECT_EQ(call("a", 1), "\0"s + std::string(15, sentinel));  // found, empty
+    // A later, shorter value leaves nothing of the earlier one behind.
+    EXPECT_EQ(call("b", 16), "ab\n"s + std::string(13, '\0'));
+}
+
+TEST(LookupBuffer, WorksOnBinaryAndDegenerateFiles)
+{
+    inffile_test::scratch_dir dir;
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) {
+        binary += static_cast<char>((i * 131 + 7) & 0xff);
+    }
+    const std::vector<std::string> files = {
+        dir.write("zeros.inf", std::string(10000, '\0')),
+        dir.write("binary.inf", binary),
+        dir.write("cr_only.inf", "[a]\rx = 1\r[b]\rx = 2\r"),
+    };
+    for (const auto& path : files) {
+        EXPECT_EQ(lookup(path, "a", "x"), std::nullopt) << path;
+        EXPECT_EQ(lookup(path, "b", "x"), std::nullopt) << path;
+    }
+    // With carriage returns alone the file is one line: a header of [a].
+    EXPECT_EQ(lookup(files[2], nullptr, "x"), std::nullopt);
+    EXPECT_EQ(lookup("/dev/null", nullptr, "x"), std::nullopt);
+}
+
+}  // namespace
