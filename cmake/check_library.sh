@@ -1,9 +1,16 @@
 #!/bin/sh
 # Checks a built libinffile.so against its version script: it exports
 # exactly the functions listed there, and it needs libc alone at run time.
+# With --powerpc32-big-endian, it must also be built for the board: a 32-bit
+# big-endian PowerPC ELF.  readelf reads the ELF of any machine.
 #
-#   check_library.sh LIBRARY VERSION_SCRIPT
+#   check_library.sh [--powerpc32-big-endian] LIBRARY VERSION_SCRIPT
 set -eu
+for_board=false
+if [ "${1:-}" = --powerpc32-big-endian ]; then
+  for_board=true
+  shift
+fi
 library=$1
 script=$2
 
@@ -21,6 +28,15 @@ fi
 if [ "$needed" != "libc.so.6" ]; then
   printf 'needs more than libc:\n%s\n' "$needed" >&2
   status=1
+fi
+if [ "$for_board" = true ]; then
+  elf=$(readelf -h "$library" | sed -n 's/^ *\(Class\|Data\|Machine\): *//p' | paste -sd '/' -)
+  if [ "$elf" != "ELF32/2's complement, big endian/PowerPC" ]; then
+    printf 'not a 32-bit big-endian PowerPC ELF: %s\n' "$elf" >&2
+    status=1
+  else
+    echo "$library: a 32-bit big-endian PowerPC ELF"
+  fi
 fi
 [ "$status" -eq 0 ] && echo "$library: exports the $(echo "$expected" | wc -l) functions of its version script and needs libc alone"
 exit "$status"
