@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks a built libinffile.so against its version script: it exports
-# exactly the functions listed there, and it needs libc alone at run time.
+# exactly the functions listed there and nothing else (no data, no other
+# symbol), and it needs libc alone at run time.
 # With --powerpc32-big-endian, it must also be built for the board: a 32-bit
 # big-endian PowerPC ELF.  readelf reads the ELF of any machine.
 #
@@ -14,9 +15,11 @@ fi
 library=$1
 script=$2
 
-expected=$(sed -n 's/^ *\([a-z_0-9]*\);$/\1/p' "$script" | sort)
+expected=$(sed -n 's/^ *\([a-z_0-9]*\);$/FUNC \1/p' "$script" | sort)
+# Every symbol the library defines for others, with its type.  The only
+# absolute ones are the version script's own version names.
 exported=$(readelf --dyn-syms --wide "$library" |
-  awk '$4 == "FUNC" && $5 != "LOCAL" && $7 != "UND" { sub(/@.*/, "", $8); print $8 }' | sort)
+  awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && $7 != "ABS" && NF >= 8 { sub(/@.*/, "", $8); print $4 " " $8 }' | sort)
 needed=$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 
 status=0

@@ -6,6 +6,10 @@ else()
   set(_inffile_werror_default OFF)
 endif()
 option(INFFILE_WERROR "Make compiler warnings errors" ${_inffile_werror_default})
+if(_inffile_werror_default AND NOT INFFILE_WERROR)
+  # A build tree configured before, outside CI, must not let CI off.
+  set(INFFILE_WERROR ON CACHE BOOL "Make compiler warnings errors" FORCE)
+endif()
 
 # The full set, for the library and the tools built on it.
 function(inffile_strict_warnings target)
@@ -13,7 +17,8 @@ function(inffile_strict_warnings target)
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wcast-qual -Wcast-align -Wformat=2 -Wundef -Wnull-dereference
     -Wdouble-promotion -Wmissing-declarations -Wvla
-    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wuseless-cast -Wnon-virtual-dtor>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor>
+    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wuseless-cast>
     $<$<COMPILE_LANGUAGE:C>:-Wstrict-prototypes -Wmissing-prototypes>
     $<$<BOOL:${INFFILE_WERROR}>:-Werror>)
 endfunction()

@@ -44,7 +44,8 @@
  * Files are opened close-on-exec, so a program that forks and runs another
  * while a lookup is under way on another thread does not hand the file on.
  * A read error ends the scan as the end of the file does; a line that was
- * only partly read when the error came is not looked at.
+ * only partly read when the error came is not looked at.  A read that a
+ * signal interrupts is not an error: it is read again.
  *
  * One lookup uses at most INF_STACK_MAX bytes of the caller's stack and
  * allocates nothing on the heap.
@@ -104,7 +105,14 @@ extern "C" {
  *   bytes, and zero bytes after it up to dst[len - 1].  All len bytes are
  *   written and the string is always terminated; len 1 gives the empty
  *   string and still counts as found.  The value keeps its line terminator:
- *   "x = 5\n" gives "5\n", and "x = 5\r\n" gives "5\r\n".
+ *   "x = 5\n" gives "5\n", and "x = 5\r\n" gives "5\r\n".  It has none
+ *   where the line ends before its newline: at a comment ("x = 5 # c\n"
+ *   gives "5"), a zero byte, the 255-byte cut, or the end of a file without
+ *   a final newline; the spaces that then end the value are removed.
+ *
+ * A read error counts as the end of the file: what was found before it is
+ * returned, and when nothing was, dst holds the empty string as above (a
+ * directory as path opens, then fails to read).
  */
 INFFILE_EXPORT char *get_string_from_inf_file(const char *path, const char *section, const char *key,
                                               char *dst, size_t len);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "file.h"
+#include "text_view.h"
 
 namespace inffile {
 
@@ -104,16 +105,12 @@ bool inf_stream::next_raw(std::string_view& raw, bool& cut) noexcept
 
 std::string_view normalise_line(std::string_view raw) noexcept
 {
-    std::string_view text = raw.substr(0, raw.find('\0'));
-    text = text.substr(0, text.find('#'));
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return text.substr(text.size());
-    }
-    text.remove_prefix(first);
+    std::string_view text = first_bytes(raw, raw.find('\0'));
+    text = after_spaces(first_bytes(text, text.find('#')));
     // Only spaces that end the text go: a newline is not blank, so spaces
-    // before it stay part of the line, and so does the newline.
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    // before it stay part of the line, and so does the newline.  npos + 1 is
+    // 0, so a text of nothing but spaces is left empty.
+    return first_bytes(text, text.find_last_not_of(' ') + 1);
 }
 
 bool inf_read_line(inf_stream& stream, inf_line& line) noexcept

@@ -2,11 +2,11 @@
 // must read a file as the lookups do, applies to it.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
 #include "inffile.h"
+#include "text_view.h"
 
 namespace inffile {
 
@@ -31,7 +31,7 @@ static_assert(INF_SECTION_MAX + 3 == INF_HEADER_SIZE, "\"[\", \"]\" and the term
 constexpr bool is_header_of(std::string_view text, std::string_view section) noexcept
 {
     return section_can_match(section) && text.size() >= section.size() + 2 && text.front() == '[' &&
-           text.substr(1, section.size()) == section && text[section.size() + 1] == ']';
+           std::string_view(text.data() + 1, section.size()) == section && text[section.size() + 1] == ']';
 }
 
 // A key line for key is the key, any spaces, "=" and any spaces; the rest of
@@ -40,16 +40,14 @@ constexpr bool is_header_of(std::string_view text, std::string_view section) noe
 // of the value.
 constexpr bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
 {
-    if (!text.starts_with(key)) {
+    if (first_bytes(text, key.size()) != key) {
         return false;
     }
-    std::string_view rest = text.substr(key.size());
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    std::string_view rest = after_spaces(after_bytes(text, key.size()));
     if (rest.empty() || rest.front() != '=') {
         return false;
     }
-    rest.remove_prefix(1);
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    rest = after_spaces(after_bytes(rest, 1));
     value = rest;
     return true;
 }

@@ -40,6 +40,10 @@ TEST(IntegerReaders, ConvertLikeADecimalStrtolClampedTo32Bits)
         {"zero", 0},
         {"cr", 12},
         {"space", 3},
+        {"vtab", 7},      // every white space byte of C's isspace
+        {"formfeed", 8},
+        {"return", 9},
+        {"newline", 0},   // the terminator alone is no number
     };
     for (const auto& c : cases) {
         EXPECT_EQ(get_integer_from_inf_file(path.c_str(), "a", c.key), c.value) << c.key;

@@ -31,16 +31,21 @@ class PlatformFile : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Outside the sandbox /bootflash is the host's own: never write it.
         const char* sandboxed = std::getenv("INFFILE_SANDBOX");
         if (sandboxed == nullptr || std::strcmp(sandboxed, "1") != 0) {
-            const char* why = std::getenv("INFFILE_NO_SANDBOX");
-            GTEST_SKIP() << "no private /bootflash to put a platform file in ("
-                         << (why != nullptr ? why : "not started by run_with_bootflash.sh") << ")";
+            GTEST_SKIP() << "no private /bootflash to put a platform file in: run through run_with_bootflash.sh";
         }
+        in_sandbox_ = true;
         put(read_file(fixture("bootflash/platform.inf")));
     }
 
-    void TearDown() override { std::remove(INF_PLATFORM_FILE); }
+    void TearDown() override
+    {
+        if (in_sandbox_) {
+            std::remove(INF_PLATFORM_FILE);
+        }
+    }
 
     static void put(const std::string& content)
     {
@@ -65,6 +70,9 @@ protected:
         const int32_t result = check_section_in_inf_file(section, &found);
         return {result, found};
     }
+
+private:
+    bool in_sandbox_ = false;
 };
 
 TEST_F(PlatformFile, GettersReadThePlatformFile)

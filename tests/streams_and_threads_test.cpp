@@ -6,6 +6,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +97,39 @@ TEST(Streams, AreOpenedCloseOnExec)
 
     ASSERT_FALSE(flags.empty()) << "the lookup's descriptor was not found";
     EXPECT_NE(std::stoul(flags, nullptr, 8) & O_CLOEXEC, 0U) << "flags " << flags;
+    EXPECT_EQ(result, dst);
+    EXPECT_STREQ(dst, "1\n");
+}
+
+// A read that a signal interrupts is read again, not taken for the end of
+// the file: the lookup waits in read() on a FIFO while it is interrupted.
+TEST(Streams, AnInterruptedReadIsRetried)
+{
+    inffile_test::scratch_dir dir;
+    const std::string fifo = dir.path() + "/fifo.inf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    // Without SA_RESTART, a signal makes a waiting read() fail with EINTR.
+    struct sigaction interrupt {};
+    struct sigaction previous {};
+    interrupt.sa_handler = [](int) {};
+    sigemptyset(&interrupt.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupt, &previous), 0);
+
+    char dst[8] = {};
+    const char* result = nullptr;
+    std::thread lookup([&] { result = get_string_from_inf_file(fifo.c_str(), nullptr, "x", dst, sizeof dst); });
+    const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pthread_kill(lookup.native_handle(), SIGUSR1);
+    }
+    ASSERT_EQ(write(writer, "x = 1\n", 6), 6);
+    close(writer);
+    lookup.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+
     EXPECT_EQ(result, dst);
     EXPECT_STREQ(dst, "1\n");
 }

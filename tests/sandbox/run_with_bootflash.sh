@@ -7,8 +7,8 @@
 #
 # The sandbox's root is a fresh tmpfs that holds read-only binds of the
 # host's folders (the build tree and the fixtures among them).  Where no
-# namespace can be made, PROGRAM runs outside with INFFILE_NO_SANDBOX set to
-# the reason, and its platform tests skip; in CI that is an error instead.
+# namespace can be made, PROGRAM does not run at all: the script says why and
+# exits 77, which ctest reports as a skip.  In CI that is an error instead.
 set -u
 
 reason=
@@ -40,8 +40,11 @@ if [ -z "$reason" ]; then
     reason="bwrap cannot create a mount namespace here"
 fi
 
-if [ "${CI:-}" = true ]; then
-    echo "run_with_bootflash: $reason; the platform-file tests must run in CI" >&2
-    exit 1
-fi
-INFFILE_NO_SANDBOX="$reason" exec "$@"
+case ${CI:-} in
+    '' | 0 | false | no | off)
+        echo "run_with_bootflash: skipped: $reason"
+        exit 77
+        ;;
+esac
+echo "run_with_bootflash: $reason; the platform-file tests must run in CI" >&2
+exit 1
