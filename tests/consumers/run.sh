@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Installs a built tree the ways a board's build does, and builds and runs
+# clients against each install, out of the source tree:
+#
+#   prefix    cmake --install --prefix, then moved elsewhere: the package
+#             must not name the folder it was installed into
+#   staged    DESTDIR=... cmake --install --prefix /usr, as into a sysroot
+#   build     the build tree itself (find_package only)
+#   runtime   the Runtime component alone, what the board carries: a program
+#             loads the library from it by the name libinffile.so
+#
+# The C and the C++ client are built once with find_package(inffile) and
+# once with pkg-config, and each reads a value from the sample platform file.
+#
+#   tests/consumers/run.sh BUILD_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+fixture=$source_dir/examples/platform.inf
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+includedir=$(sed -n 's/^CMAKE_INSTALL_INCLUDEDIR:PATH=//p' "$build/CMakeCache.txt")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# quietly LOG COMMAND...: runs COMMAND, shows its output only if it fails.
+quietly() {
+    local log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        fail "$*"
+    fi
+}
+
+# expect WHAT EXPECTED COMMAND...: COMMAND must succeed and print EXPECTED.
+expect() {
+    local what=$1 expected=$2 actual
+    shift 2
+    actual=$("$@") || fail "$what: exit status $?"
+    [ "$actual" = "$expected" ] || fail "$what: printed '$actual', not '$expected'"
+    echo "ok: $what"
+}
+
+# run_clients LABEL DIR [LIBRARY_DIR]: runs the two clients built in DIR.
+run_clients() {
+    local label=$1 dir=$2
+    expect "$label: C client" "MC-2400 line card" \
+        env ${3:+LD_LIBRARY_PATH="$3"} "$dir/read_string" "$fixture" board name
+    expect "$label: C++ client" "24" \
+        env ${3:+LD_LIBRARY_PATH="$3"} "$dir/read_number" "$fixture" ports count
+}
+
+# with_cmake LABEL ROOT CMAKE_ARGS...: the client project, configured with
+# CMAKE_ARGS, must find the package under ROOT.
+with_cmake() {
+    local label=$1 root=$2 dir=$work/$1-cmake
+    shift 2
+    quietly "$dir.log" cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
+    quietly "$dir.log" cmake --build "$dir"
+    local found
+    found=$(sed -n 's/^inffile_DIR:[A-Z]*=//p' "$dir/CMakeCache.txt")
+    case $found in
+        "$root" | "$root"/*) ;;
+        *) fail "$label: find_package(inffile) found '$found', not a package under $root" ;;
+    esac
+    run_clients "$label, find_package" "$dir"
+}
+
+# with_pkg_config LABEL ROOT: builds with the flags pkg-config gives, in
+# the environment the caller set, which must point under ROOT.
+with_pkg_config() {
+    local label=$1 root=$2 dir=$work/$1-pkg-config flags
+    mkdir -p "$dir"
+    flags=$(pkg-config --cflags --libs inffile) || fail "$label: pkg-config does not find inffile"
+    case $flags in
+        *"-I$root/"*"-L$root/"*) ;;
+        *) fail "$label: pkg-config gave '$flags', not paths under $root" ;;
+    esac
+    # shellcheck disable=SC2086 # the flags are words
+    quietly "$dir.log" "${CC:-cc}" -std=c99 -Wall -Wextra -Wpedantic -Werror \
+        "$here/read_string.c" $flags -o "$dir/read_string"
+    # shellcheck disable=SC2086
+    quietly "$dir.log" "${CXX:-c++}" -std=c++17 -Wall -Wextra -Wpedantic -Werror \
+        "$here/read_number.cpp" $flags -o "$dir/read_number"
+    run_clients "$label, pkg-config" "$dir" "$root/$libdir"
+}
+
+# A prefix install, moved after installing.
+quietly "$work/install.log" cmake --install "$build" --prefix "$work/installed"
+mv "$work/installed" "$work/prefix"
+with_cmake prefix "$work/prefix" -DCMAKE_PREFIX_PATH="$work/prefix"
+PKG_CONFIG_PATH=$work/prefix/$libdir/pkgconfig with_pkg_config prefix "$work/prefix"
+
+# A staged install: the package is found in the stage, the compiler is given
+# the stage's paths.
+DESTDIR=$work/stage quietly "$work/install.log" cmake --install "$build" --prefix /usr
+with_cmake staged "$work/stage/usr" -DCMAKE_PREFIX_PATH="$work/stage/usr"
+PKG_CONFIG_LIBDIR=$work/stage/usr/$libdir/pkgconfig PKG_CONFIG_SYSROOT_DIR=$work/stage \
+    with_pkg_config staged "$work/stage/usr"
+
+# The build tree.
+with_cmake build "$build" -Dinffile_DIR="$build"
+
+# The Runtime component alone, loaded by name.  The names to resolve are the
+# version script's: every function the library exports.
+quietly "$work/install.log" cmake --install "$build" --component Runtime --prefix "$work/runtime"
+names=$(sed -n 's/^ *\([a-z_0-9]*\);$/\1/p' "$source_dir/src/libinffile.map")
+[ -n "$names" ] || fail "no function names in src/libinffile.map"
+quietly "$work/load_by_name.log" "${CC:-cc}" -std=c99 -Wall -Wextra -Wpedantic -Werror \
+    -I"$work/prefix/$includedir" "$here/load_by_name.c" -ldl -o "$work/load_by_name"
+# shellcheck disable=SC2086 # one name a word
+expect "runtime: loaded by the name libinffile.so, every function resolved" \
+    "$work/runtime/$libdir/libinffile.so
+MC-2400 line card" \
+    env LD_LIBRARY_PATH="$work/runtime/$libdir" "$work/load_by_name" "$fixture" board name $names
+
+echo "consumers: every client built and ran against every install"
