@@ -1,0 +1,24 @@
+// Bytes of a file written so that a person, or a JSON reader, sees exactly
+// what is there: a tab, a carriage return or a trailing space must show.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace inffile_tool {
+
+// The bytes as a C string literal would write them, without the quotes:
+// "\\", "\"", "\n", "\r", "\t", other control bytes and bytes that are not
+// UTF-8 as "\xHH"; printable ASCII and well-formed UTF-8 as they are.
+std::string escaped(std::string_view bytes);
+
+// escaped() in double quotes.
+std::string quoted(std::string_view bytes);
+
+// The bytes as a JSON string, quotes included.  Well-formed UTF-8 passes
+// through; a byte that is not part of it is written as the character of
+// the same number (U+0080 to U+00FF), as Latin-1 would read it, since JSON
+// holds text and not bytes.
+std::string json_string(std::string_view bytes);
+
+}  // namespace inffile_tool
