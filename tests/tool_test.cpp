@@ -411,7 +411,8 @@ TEST(Tool, LintWarnsOfEachSurprise)
         {"repeated_key.inf", {{3, "\"x\" is set again in [a] (also at line 2): a lookup returns only the last one"}}},
         {"hash_in_value.inf",
          {{2, "\"#\" starts a comment, so the value is only \"http://host/\""},
-          {3, "\"#\" starts a comment, so the value is empty"}}},
+          {3, "\"#\" starts a comment, so the value is empty"},
+          {4, "\"#\" starts a comment, so the value is empty"}}},
         {"tab_before_equals.inf",
          {{2, "the key \"key\\t\" holds a tab: only spaces are blank, so it is part of the key and a lookup for "
               "\"key\" does not find this line"}}},

@@ -59,7 +59,7 @@ std::string note(const file_layout& layout, const key_line& entry)
         why = "its section name at line " + std::to_string(header.line) + " is longer than " +
               std::to_string(INF_SECTION_MAX) + " bytes";
     } else if (header.repeats) {
-        const std::string section = "[" + escaped(*header.section) + "]";
+        const std::string section = bracketed(*header.section);
         why = section + " begins again at line " + std::to_string(header.line) + ", where a lookup in " + section +
               " stops";
     }
@@ -79,7 +79,7 @@ std::string section_shown(const file_layout& layout, const std::vector<file_line
     }
     const header_line& header = layout.headers[*entry.header];
     if (header.section) {
-        return "[" + escaped(*header.section) + "] ";
+        return bracketed(*header.section) + " ";
     }
     std::string_view text = lines[header.line - 1].text;
     text = text.substr(0, text.find_last_not_of(" \r\n") + 1);

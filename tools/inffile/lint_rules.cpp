@@ -17,7 +17,6 @@ using namespace std::string_literals;
 // Bytes that look blank to a person but are not blank to the library:
 // only the space is.
 struct look_alike {
-    std::size_t at;
     std::size_t length;
     std::string name;
 };
@@ -29,17 +28,17 @@ std::optional<look_alike> look_alike_at(std::string_view text, std::size_t at)
     }
     const auto byte = static_cast<unsigned char>(text[at]);
     switch (byte) {
-    case '\t': return look_alike{at, 1, "a tab"};
-    case '\r': return look_alike{at, 1, "a carriage return"};
-    case '\v': return look_alike{at, 1, "a vertical tab"};
-    case '\f': return look_alike{at, 1, "a form feed"};
+    case '\t': return look_alike{1, "a tab"};
+    case '\r': return look_alike{1, "a carriage return"};
+    case '\v': return look_alike{1, "a vertical tab"};
+    case '\f': return look_alike{1, "a form feed"};
     default: break;
     }
     if (text.substr(at).starts_with("\xC2\xA0")) {
-        return look_alike{at, 2, "a non-breaking space"};
+        return look_alike{2, "a non-breaking space"};
     }
     if (byte < 0x20 || byte == 0x7F) {
-        return look_alike{at, 1, "the control character " + escaped(text.substr(at, 1))};
+        return look_alike{1, "the control character " + escaped(text.substr(at, 1))};
     }
     return std::nullopt;
 }
@@ -94,7 +93,7 @@ bool blank(std::string_view text)
 
 std::string section_name(const header_line& header)
 {
-    return "[" + escaped(*header.section) + "]";
+    return bracketed(*header.section);
 }
 
 class linter {
@@ -189,8 +188,8 @@ private:
     }
 
     // A "#" always starts a comment.  After a space it is plainly one; glued
-    // to the value's text ("http://host/#top", "colour = #ff0000") it was
-    // most likely meant as part of the value.
+    // to the value's text ("http://host/#top"), or opening a value of its
+    // own ("colour = #ff0000"), it was most likely meant as part of it.
     void check_comment_in_value(const key_line& entry, const file_line& line)
     {
         const std::string_view raw = std::string_view(line.raw).substr(0, line.raw.find('\0'));
@@ -198,10 +197,10 @@ private:
         if (hash == std::string_view::npos) {
             return;
         }
-        const bool glued_before = hash > 0 && raw[hash - 1] != ' ';
-        const bool glued_after = entry.value.empty() && hash + 1 < raw.size() && raw[hash + 1] != ' ' &&
-                                 raw[hash + 1] != '\n' && raw[hash + 1] != '\r';
-        if (glued_before || glued_after) {
+        const std::string_view after = raw.substr(hash + 1);
+        const bool in_value = entry.value.empty() ? !after.empty() && !blank(after.substr(0, 1))
+                                                  : raw[hash - 1] != ' ';
+        if (in_value) {
             warn(line, "\"#\" starts a comment, so the value is " +
                            (entry.value.empty() ? "empty"s : "only " + quoted(entry.value)));
         }

@@ -2,7 +2,6 @@
 
 #include <getopt.h>
 
-#include <cstdio>
 #include <iostream>
 
 #include "commands.h"
@@ -42,14 +41,7 @@ std::vector<std::string> parsed_options::all(int name) const
     return values;
 }
 
-int usage_error(std::string_view command, std::string_view message)
-{
-    if (!message.empty()) {
-        std::cerr << tool_name << ": " << message << '\n';
-    }
-    std::cerr << "Try '" << tool_name << ' ' << command << " --help' for more information.\n";
-    return exit_trouble;
-}
+namespace {
 
 std::optional<parsed_options> parse_options(std::string_view command, int argc, char** argv,
                                             std::span<const option_spec> specs)
@@ -95,6 +87,17 @@ std::optional<parsed_options> parse_options(std::string_view command, int argc, 
     return parsed;
 }
 
+}  // namespace
+
+int usage_error(std::string_view command, std::string_view message)
+{
+    if (!message.empty()) {
+        std::cerr << tool_name << ": " << message << '\n';
+    }
+    std::cerr << "Try '" << tool_name << ' ' << command << " --help' for more information.\n";
+    return exit_trouble;
+}
+
 command_start start_command(std::string_view command, int argc, char** argv, std::span<const option_spec> specs,
                             void (*print_help)())
 {
@@ -113,7 +116,6 @@ std::string file_to_read(const parsed_options& options)
 {
     return options.last('f').value_or(INF_PLATFORM_FILE);
 }
-
 
 std::optional<std::string> one_operand(std::string_view command, const parsed_options& options,
                                        std::string_view what)

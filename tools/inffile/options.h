@@ -35,16 +35,13 @@ struct parsed_options {
     std::vector<std::string> all(int name) const;
 };
 
-// Parses a command's options; -h and --help are always known.  nullopt
-// after a usage error, which has been reported on standard error.
-std::optional<parsed_options> parse_options(std::string_view command, int argc, char** argv,
-                                            std::span<const option_spec> specs);
-
 // What a command starts from: its options to go on with, or the exit
 // status when it is done already, after --help or a usage error.
 using command_start = std::variant<parsed_options, int>;
 
-// parse_options(), and the command's help printed when it was asked for.
+// Parses a command's options, -h and --help always among them.  Prints
+// the command's help when it was asked for, and reports a usage error on
+// standard error.
 command_start start_command(std::string_view command, int argc, char** argv, std::span<const option_spec> specs,
                             void (*print_help)());
 

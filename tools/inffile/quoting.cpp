@@ -87,6 +87,11 @@ std::string quoted(std::string_view bytes)
     return '"' + escaped(bytes) + '"';
 }
 
+std::string bracketed(std::string_view section)
+{
+    return '[' + escaped(section) + ']';
+}
+
 std::string json_string(std::string_view bytes)
 {
     return '"' + escape(bytes, "\\u", 4) + '"';

@@ -15,6 +15,9 @@ std::string escaped(std::string_view bytes);
 // escaped() in double quotes.
 std::string quoted(std::string_view bytes);
 
+// A section name as its header writes it: "[" escaped() "]".
+std::string bracketed(std::string_view section);
+
 // The bytes as a JSON string, quotes included.  Well-formed UTF-8 passes
 // through; a byte that is not part of it is written as the character of
 // the same number (U+0080 to U+00FF), as Latin-1 would read it, since JSON
