@@ -333,7 +333,8 @@ TEST(Tool, DumpJsonHoldsEveryByte)
     const std::string path = scratch.write("bytes.inf",
                                            "[\"q\" \\]\n"
                                            "k\x01 = a\"b\\c\x01\x1f\x7f\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\t\n"
-                                           "bad = \xff\xc3\xe2\x82 \xed\xa0\x80 \xc0\xaf \xe0\x80\xaf \xf4\x90\x80\x80\n");
+                                           "bad = \xff\xc3\xe2\x82 \xed\xa0\x80 \xc0\xaf "
+                                           "\xe0\x80\xaf \xf4\x90\x80\x80\n");
     const std::vector<json_value> entries = dump_json(path);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]["section"].string(), "\"q\" \\");

@@ -56,7 +56,11 @@ private:
     {
         for (std::size_t at = 0; at < text.size();) {
             const auto lead = static_cast<unsigned char>(text[at]);
-            const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+            const std::size_t length = lead < 0x80         ? 1
+                                       : lead >> 5 == 0x6  ? 2
+                                       : lead >> 4 == 0xE  ? 3
+                                       : lead >> 3 == 0x1E ? 4
+                                                           : 0;
             if (length == 0 || text.size() - at < length) {
                 return false;
             }

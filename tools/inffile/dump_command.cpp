@@ -14,7 +14,7 @@ namespace {
 
 constexpr int json_option = 256;
 
-constexpr option_spec dump_options[] = {{"file", 'f', true}, {"json", json_option, false}};
+constexpr known_option dump_options[] = {{"file", 'f', true}, {"json", json_option, false}};
 
 void print_help()
 {

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int raw_option = 256;
 
-constexpr option_spec get_options[] = {{"file", 'f', true}, {"section", 's', true}, {"raw", raw_option, false}};
-constexpr option_spec get_int_options[] = {{"file", 'f', true}, {"section", 's', true}};
+constexpr known_option get_options[] = {{"file", 'f', true}, {"section", 's', true}, {"raw", raw_option, false}};
+constexpr known_option get_int_options[] = {{"file", 'f', true}, {"section", 's', true}};
 
 void print_get_help()
 {
@@ -68,10 +68,10 @@ struct prepared {
     int status = exit_trouble;
 };
 
-prepared prepare(std::string_view command, int argc, char** argv, std::span<const option_spec> specs,
+prepared prepare(std::string_view command, int argc, char** argv, std::span<const known_option> known_options,
                  void (*print_help)())
 {
-    const auto start = start_command(command, argc, argv, specs, print_help);
+    const auto start = start_command(command, argc, argv, known_options, print_help);
     if (const int* status = std::get_if<int>(&start)) {
         return {std::nullopt, *status};
     }

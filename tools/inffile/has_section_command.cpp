@@ -13,7 +13,7 @@ namespace inffile_tool {
 
 namespace {
 
-constexpr option_spec has_section_options[] = {{"file", 'f', true}};
+constexpr known_option has_section_options[] = {{"file", 'f', true}};
 
 void print_help()
 {

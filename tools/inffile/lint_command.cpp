@@ -12,7 +12,7 @@ namespace inffile_tool {
 
 namespace {
 
-constexpr option_spec lint_options[] = {{"file", 'f', true}};
+constexpr known_option lint_options[] = {{"file", 'f', true}};
 
 void print_help()
 {

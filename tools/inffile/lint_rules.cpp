@@ -179,9 +179,10 @@ private:
         }
         if (const auto odd = first_look_alike(entry.key)) {
             const std::string_view meant = trim_look_alikes(entry.key);
-            warn(line, "the key " + key + " holds " + odd->name + ": only spaces are blank, so it is part of the key" +
-                           (meant != entry.key ? " and a lookup for " + quoted(meant) + " does not find this line"
-                                               : ""s));
+            const std::string missed =
+                meant != entry.key ? " and a lookup for " + quoted(meant) + " does not find this line" : ""s;
+            warn(line, "the key " + key + " holds " + odd->name +
+                           ": only spaces are blank, so it is part of the key" + missed);
         }
         check_comment_in_value(entry, line);
         check_value_ends(entry, line);

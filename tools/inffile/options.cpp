@@ -44,20 +44,20 @@ std::vector<std::string> parsed_options::all(int name) const
 namespace {
 
 std::optional<parsed_options> parse_options(std::string_view command, int argc, char** argv,
-                                            std::span<const option_spec> specs)
+                                            std::span<const known_option> known_options)
 {
     std::string short_options = "h";
     std::vector<option> long_options;
     long_options.push_back({"help", no_argument, nullptr, 'h'});
-    for (const option_spec& spec : specs) {
-        if (spec.name < 256) {
-            short_options += static_cast<char>(spec.name);
-            if (spec.takes_value) {
+    for (const known_option& known : known_options) {
+        if (known.name < 256) {
+            short_options += static_cast<char>(known.name);
+            if (known.takes_value) {
                 short_options += ':';
             }
         }
-        long_options.push_back({spec.long_name, spec.takes_value ? required_argument : no_argument, nullptr,
-                                spec.name});
+        long_options.push_back({known.long_name, known.takes_value ? required_argument : no_argument, nullptr,
+                                known.name});
     }
     long_options.push_back({nullptr, 0, nullptr, 0});
 
@@ -98,10 +98,10 @@ int usage_error(std::string_view command, std::string_view message)
     return exit_trouble;
 }
 
-command_start start_command(std::string_view command, int argc, char** argv, std::span<const option_spec> specs,
-                            void (*print_help)())
+command_start start_command(std::string_view command, int argc, char** argv,
+                            std::span<const known_option> known_options, void (*print_help)())
 {
-    auto options = parse_options(command, argc, argv, specs);
+    auto options = parse_options(command, argc, argv, known_options);
     if (!options) {
         return exit_trouble;
     }

@@ -18,7 +18,7 @@ namespace inffile_tool {
 // The tool's name in every message, whatever path it was started by.
 inline constexpr const char* tool_name = "inffile";
 
-struct option_spec {
+struct known_option {
     const char* long_name;
     int name;  // the short letter, or a value above 255 for a long-only option
     bool takes_value;
@@ -42,8 +42,8 @@ using command_start = std::variant<parsed_options, int>;
 // Parses a command's options, -h and --help always among them.  Prints
 // the command's help when it was asked for, and reports a usage error on
 // standard error.
-command_start start_command(std::string_view command, int argc, char** argv, std::span<const option_spec> specs,
-                            void (*print_help)());
+command_start start_command(std::string_view command, int argc, char** argv,
+                            std::span<const known_option> known_options, void (*print_help)());
 
 // Reports a usage error of a command and returns exit_trouble.
 int usage_error(std::string_view command, std::string_view message);
