@@ -15,43 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "support/bootflash.h"
 #include "support/scratch_files.h"
 
 namespace {
 
 using inffile_test::fixture;
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class PlatformFile : public testing::Test {
+class PlatformFile : public inffile_test::bootflash_test {
 protected:
     void SetUp() override
     {
-        // Outside the sandbox /bootflash is the host's own: never write it.
-        const char* sandboxed = std::getenv("INFFILE_SANDBOX");
-        if (sandboxed == nullptr || std::strcmp(sandboxed, "1") != 0) {
-            GTEST_SKIP() << "no private /bootflash to put a platform file in: run through run_with_bootflash.sh";
+        bootflash_test::SetUp();
+        if (!IsSkipped()) {
+            put(inffile_test::read_file(fixture("bootflash/platform.inf")));
         }
-        in_sandbox_ = true;
-        put(read_file(fixture("bootflash/platform.inf")));
-    }
-
-    void TearDown() override
-    {
-        if (in_sandbox_) {
-            std::remove(INF_PLATFORM_FILE);
-        }
-    }
-
-    static void put(const std::string& content)
-    {
-        std::ofstream out(INF_PLATFORM_FILE, std::ios::binary | std::ios::trunc);
-        out << content;
-        ASSERT_TRUE(out.good()) << "cannot write " << INF_PLATFORM_FILE;
     }
 
     static std::optional<std::string> platform_string(const char* section, const char* key)
@@ -70,9 +48,6 @@ protected:
         const int32_t result = check_section_in_inf_file(section, &found);
         return {result, found};
     }
-
-private:
-    bool in_sandbox_ = false;
 };
 
 TEST_F(PlatformFile, GettersReadThePlatformFile)

@@ -1,0 +1,511 @@
+// The command-line tool, run as a process the way a start-up script runs
+// it: exit statuses, both outputs, and agreement with the library's own
+// lookups on every key of every fixture.
+//
+// The tool is started through the launcher in INFFILE_TOOL_LAUNCHER (words
+// separated by spaces; empty on the host, an emulator where the tool is
+// built for another machine).
+#include <gtest/gtest.h>
+
+#include <inffile.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/bootflash.h"
+#include "support/json_reader.h"
+#include "support/run_process.h"
+#include "support/scratch_files.h"
+
+namespace {
+
+using namespace std::string_literals;
+using inffile_test::fixture;
+using inffile_test::read_file;
+using inffile_test::json_reader;
+using inffile_test::json_value;
+using inffile_test::process_result;
+
+std::vector<std::string> tool_command()
+{
+    std::vector<std::string> command;
+    if (const char* launcher = std::getenv("INFFILE_TOOL_LAUNCHER")) {
+        std::istringstream words(launcher);
+        for (std::string word; words >> word;) {
+            command.push_back(word);
+        }
+    }
+    command.emplace_back(INFFILE_TOOL);
+    return command;
+}
+
+process_result inffile(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = tool_command();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return inffile_test::run_process(command);
+}
+
+std::string shown(const std::vector<std::string>& arguments)
+{
+    std::string line = "inffile";
+    for (const std::string& argument : arguments) {
+        line += " '" + argument + "'";
+    }
+    return line;
+}
+
+// Every fixture file, and the sample platform file.
+std::vector<std::string> every_fixture()
+{
+    std::vector<std::string> files = {INFFILE_EXAMPLE_FILE};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(INFFILE_FIXTURE_DIR)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".inf") {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin() + 1, files.end());
+    return files;
+}
+
+std::string usage(const std::string& message, const std::string& command)
+{
+    return "inffile: " + message + "\nTry 'inffile " + (command.empty() ? "" : command + " ") +
+           "--help' for more information.\n";
+}
+
+std::string cannot_open(const std::string& path)
+{
+    return "inffile: cannot open '" + path + "': No such file or directory\n";
+}
+
+struct run_case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void expect_runs(const std::vector<run_case>& cases)
+{
+    for (const auto& c : cases) {
+        const process_result result = inffile(c.arguments);
+        EXPECT_EQ(result.status, c.status) << shown(c.arguments);
+        EXPECT_EQ(result.out, c.out) << shown(c.arguments);
+        EXPECT_EQ(result.err, c.err) << shown(c.arguments);
+    }
+}
+
+TEST(Tool, AnswersWithItsExitStatusAndOutputs)
+{
+    const std::string two = fixture("two_sections.inf");
+    const std::string numbers = fixture("numbers.inf");
+    const std::string missing = "/nonexistent/x.inf";
+    const std::string folder = INFFILE_FIXTURE_DIR;
+    expect_runs({
+        // Found: the value and one newline; not found: nothing at all.
+        {{"get", "-f", two, "-s", "a", "x"}, 0, "1\n", ""},
+        {{"get", "-f", two, "x"}, 0, "2\n", ""},  // the whole file: the last one wins
+        {{"get", "--file=" + two, "--section=b", "x"}, 0, "2\n", ""},
+        {{"get", "x", "-f", two, "-sa"}, 0, "1\n", ""},  // options after the key, value attached
+        {{"get", "-f", two, "-s", "a", "y"}, 1, "", ""},
+        {{"get", "-f", two, "-s", "c", "x"}, 1, "", ""},
+        {{"get", "-f", two, "--", "-x"}, 1, "", ""},  // a key that looks like an option
+        {{"get-int", "-f", numbers, "-s", "a", "m"}, 0, "-12\n", ""},
+        {{"get-int", "-f", numbers, "-s", "a", "over"}, 0, "2147483647\n", ""},
+        {{"get-int", "-f", numbers, "-s", "a", "w"}, 0, "0\n", ""},  // found, not a number
+        {{"get-int", "-f", numbers, "-s", "b", "m"}, 1, "", ""},
+        {{"has-section", "-f", two, "b"}, 0, "", ""},
+        {{"has-section", "-f", two, "c"}, 1, "", ""},
+        {{"lint", INFFILE_EXAMPLE_FILE}, 0, "", ""},
+
+        // A file that cannot be read: the system's reason, whatever the command.
+        {{"get", "-f", missing, "x"}, 2, "", cannot_open(missing)},
+        {{"get-int", "-f", missing, "x"}, 2, "", cannot_open(missing)},
+        {{"has-section", "-f", missing, "a"}, 2, "", cannot_open(missing)},
+        {{"dump", "-f", missing}, 2, "", cannot_open(missing)},
+        {{"lint", missing}, 2, "", cannot_open(missing)},
+        {{"get", "-f", folder, "x"}, 2, "", "inffile: cannot read '" + folder + "': Is a directory\n"},
+        {{"dump", "-f", folder}, 2, "", "inffile: cannot read '" + folder + "': Is a directory\n"},
+
+        // Usage errors.
+        {{}, 2, "", usage("missing COMMAND", "")},
+        {{"frob"}, 2, "", usage("unknown command 'frob'", "")},
+        {{"--frob"}, 2, "", usage("unrecognized option '--frob'", "")},
+        {{"get"}, 2, "", usage("missing KEY", "get")},
+        {{"get", "-f", two, "x", "y"}, 2, "", usage("extra operand 'y'", "get")},
+        {{"get", "--bogus", "x"}, 2, "", usage("unrecognized option '--bogus'", "get")},
+        {{"get", "x", "-s"}, 2, "", usage("option requires an argument -- 's'", "get")},
+        {{"get-int", "--raw", "x"}, 2, "", usage("unrecognized option '--raw'", "get-int")},
+        {{"has-section", "-f", two}, 2, "", usage("missing SECTION", "has-section")},
+        {{"has-section", "-s", "a", "b"}, 2, "", usage("invalid option -- 's'", "has-section")},
+        {{"dump", "-f", two, "x"}, 2, "", usage("extra operand 'x'", "dump")},
+        {{"lint", "--json"}, 2, "", usage("unrecognized option '--json'", "lint")},
+    });
+}
+
+TEST(Tool, HelpsAndTellsItsVersion)
+{
+    for (const std::string command : {"", "get", "get-int", "has-section", "dump", "lint"}) {
+        for (const std::string option : {"--help", "-h"}) {
+            std::vector<std::string> arguments = {option};
+            if (!command.empty()) {
+                arguments.insert(arguments.begin(), command);
+            }
+            const process_result result = inffile(arguments);
+            EXPECT_EQ(result.status, 0) << shown(arguments);
+            EXPECT_TRUE(result.out.starts_with("Usage: inffile " + (command.empty() ? "COMMAND" : command) + " "))
+                << shown(arguments) << ":\n"
+                << result.out;
+            EXPECT_EQ(result.err, "") << shown(arguments);
+        }
+    }
+    expect_runs({
+        {{"--version"}, 0, "inffile " INFFILE_VERSION "\n", ""},
+        {{"-V"}, 0, "inffile " INFFILE_VERSION "\n", ""},
+    });
+}
+
+// What the library itself returns for a lookup, in this process.
+std::optional<std::string> library_value(const std::string& path, const std::optional<std::string>& section,
+                                         const std::string& key)
+{
+    char value[INF_LINE_SIZE];
+    if (get_string_from_inf_file(path.c_str(), section ? section->c_str() : nullptr, key.c_str(), value,
+                                 sizeof value) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::string without_line_end(std::string value)
+{
+    if (value.ends_with('\n')) {
+        value.pop_back();
+        if (value.ends_with('\r')) {
+            value.pop_back();
+        }
+    }
+    return value;
+}
+
+// get --raw prints the library's bytes, get those bytes without their line
+// terminator and with one newline; both print nothing when it finds nothing.
+void expect_get(const std::string& path, const std::optional<std::string>& section, const std::string& key,
+                const std::optional<std::string>& expected)
+{
+    std::vector<std::string> arguments = {"get", "-f", path, "--", key};
+    if (section) {
+        arguments.insert(arguments.begin() + 1, {"-s", *section});
+    }
+    EXPECT_EQ(library_value(path, section, key), expected) << shown(arguments);
+    const process_result cooked = inffile(arguments);
+    arguments.insert(arguments.begin() + 1, "--raw");
+    const process_result raw = inffile(arguments);
+    EXPECT_EQ(raw.status, expected ? 0 : 1) << shown(arguments);
+    EXPECT_EQ(raw.out, expected.value_or("")) << shown(arguments);
+    EXPECT_EQ(cooked.status, expected ? 0 : 1) << shown(arguments);
+    EXPECT_EQ(cooked.out, expected ? without_line_end(*expected) + "\n" : "") << shown(arguments);
+}
+
+std::vector<json_value> dump_json(const std::string& path)
+{
+    const process_result result = inffile({"dump", "--json", "-f", path});
+    EXPECT_EQ(result.status, 0) << path;
+    EXPECT_EQ(result.err, "") << path;
+    const auto json = json_reader::parse(result.out);
+    if (!json) {
+        ADD_FAILURE() << "dump --json of " << path << " is not JSON:\n" << result.out;
+        return {};
+    }
+    return json->array();
+}
+
+std::optional<std::string> optional_string(const json_value& value)
+{
+    return value.is_null() ? std::nullopt : std::optional<std::string>(value.string());
+}
+
+// The property dump promises: for each section and key it lists, a lookup
+// in that section returns the one line it does not mark, or nothing when it
+// marks them all; a lookup without a section returns the last line it
+// marks as found without one.
+TEST(Tool, DumpShowsWhatEveryLookupReturns)
+{
+    for (const std::string& path : every_fixture()) {
+        std::map<std::pair<std::string, std::string>, std::optional<std::string>> in_section;
+        std::map<std::string, std::optional<std::string>> without_section;
+        std::int64_t previous_line = 0;
+        for (const json_value& entry : dump_json(path)) {
+            const auto section = optional_string(entry["section"]);
+            const std::string& key = entry["key"].string();
+            const std::string& value = entry["value"].string();
+            const bool found_in_section = entry["found_in_section"].boolean();
+            EXPECT_GT(entry["line"].integer(), previous_line) << path;
+            previous_line = entry["line"].integer();
+            EXPECT_EQ(entry["note"].is_null(), found_in_section) << path << ":" << previous_line;
+            EXPECT_TRUE(section || !found_in_section) << path << ":" << previous_line;
+
+            if (section) {
+                auto& returned = in_section[{*section, key}];
+                if (found_in_section) {
+                    EXPECT_FALSE(returned) << path << ":" << previous_line << " is the second line returned";
+                    returned = value;
+                }
+            }
+            auto& returned = without_section[key];
+            if (entry["found_without_section"].boolean()) {
+                EXPECT_FALSE(returned) << path << ":" << previous_line << " is the second line returned";
+                returned = value;
+            }
+        }
+        for (const auto& [lookup, expected] : in_section) {
+            expect_get(path, lookup.first, lookup.second, expected);
+        }
+        for (const auto& [key, expected] : without_section) {
+            EXPECT_TRUE(expected) << path << ": no line for " << key << " is returned without a section";
+            expect_get(path, std::nullopt, key, expected);
+        }
+    }
+}
+
+TEST(Tool, GetIntConvertsAsTheIntegerReadersDo)
+{
+    for (const std::string file : {"numbers.inf", "number_buffer_edge.inf"}) {
+        const std::string path = fixture(file);
+        for (const json_value& entry : dump_json(path)) {
+            const std::string& section = entry["section"].string();
+            const std::string& key = entry["key"].string();
+            int32_t expected = 0;
+            ASSERT_EQ(get_integer_from_inf_file_v2(path.c_str(), section.c_str(), key.c_str(), &expected), 0);
+            const std::vector<std::string> arguments = {"get-int", "-f", path, "-s", section, key};
+            const process_result result = inffile(arguments);
+            EXPECT_EQ(result.status, 0) << shown(arguments);
+            EXPECT_EQ(result.out, std::to_string(expected) + "\n") << shown(arguments);
+        }
+    }
+}
+
+TEST(Tool, DumpMarksTheLinesNoSectionLookupReturns)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("dump.inf",
+                                           "x = 1\n"
+                                           "[a]\n"
+                                           "k = v   \n"
+                                           "k = w\r\n"
+                                           "[b] note\n"
+                                           "t\t= \"q\" \\ # c\n"
+                                           "[a]\n"
+                                           "u = 2\n"
+                                           "[c\n"
+                                           "x = 3");
+    const process_result result = inffile({"dump", "-f", path});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "1: x = \"1\\n\"  # never returned: before the first header, and line 10 sets x again\n"
+              "3: [a] k = \"v   \\n\"  # never returned: line 4 sets k again\n"
+              "4: [a] k = \"w\\r\\n\"\n"
+              "6: [b] t\\t = \"\\\"q\\\" \\\\\"\n"
+              "8: [a] u = \"2\\n\"  # found only without a section: [a] begins again at line 7, where a lookup "
+              "in [a] stops\n"
+              "10: [c x = \"3\"  # found only without a section: its header at line 9 has no \"]\"\n");
+}
+
+TEST(Tool, DumpJsonHoldsEveryByte)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("bytes.inf",
+                                           "[\"q\" \\]\n"
+                                           "k\x01 = a\"b\\c\x01\x1f\x7f\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\t\n"
+                                           "bad = \xff\xc3\xe2\x82 \xed\xa0\x80 \xc0\xaf "
+                                           "\xe0\x80\xaf \xf4\x90\x80\x80\n");
+    const std::vector<json_value> entries = dump_json(path);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["section"].string(), "\"q\" \\");
+    EXPECT_EQ(entries[0]["key"].string(), "k\x01");
+    // Well-formed UTF-8 passes through, control bytes are escaped.
+    EXPECT_EQ(entries[0]["value"].string(), "a\"b\\c\x01\x1f\x7f\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\t\n");
+    // A byte that is not UTF-8 (a stray byte, a cut sequence, a surrogate,
+    // overlong forms, a code point beyond U+10FFFF) comes back as itself.
+    EXPECT_EQ(entries[1]["value"].string(),
+              "\xff\xc3\xe2\x82 \xed\xa0\x80 \xc0\xaf \xe0\x80\xaf \xf4\x90\x80\x80\n");
+    EXPECT_NE(inffile({"dump", "--json", "-f", path}).out.find(R"("value": "\udcff\udcc3\udce2\udc82 )"),
+              std::string::npos);
+    EXPECT_EQ(entries[1]["section"].string(), "\"q\" \\");
+    EXPECT_EQ(entries[0]["header_line"].integer(), 1);
+}
+
+// Headers a section check must tell apart, and the answers.
+const std::string section_headers = "  [board]  \n"
+                                    "[boardx]\n"
+                                    "[ports] extra\n"
+                                    "[fan\n"
+                                    "\t[tab]\n"
+                                    "[Case]\n"
+                                    "[]\n"
+                                    "[" + std::string(INF_SECTION_MAX, 'a') + "]\n"
+                                    "[" + std::string(INF_SECTION_MAX + 1, 'b') + "]\n";
+
+const std::vector<std::pair<std::string, int>> section_answers = {
+    {"board", 0},
+    {"boardx", 0},
+    {"board ", 1},
+    {"ports", 0},
+    {"ports extra", 1},
+    {"fan", 1},
+    {"tab", 1},
+    {"Case", 0},
+    {"case", 1},
+    {"", 0},
+    {std::string(INF_SECTION_MAX, 'a'), 0},
+    {std::string(INF_SECTION_MAX + 1, 'b'), 1},  // too long for any lookup to find
+    {"absent", 1},
+};
+
+TEST(Tool, HasSectionFollowsTheHeaderRule)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("sections.inf", section_headers);
+    for (const auto& [section, status] : section_answers) {
+        const process_result result = inffile({"has-section", "-f", path, section});
+        EXPECT_EQ(result.status, status) << "[" << section << "]";
+        EXPECT_EQ(result.out + result.err, "");
+    }
+}
+
+struct lint_case {
+    const char* file;
+    std::vector<std::pair<int, std::string>> warnings;
+};
+
+TEST(Tool, LintWarnsOfEachSurprise)
+{
+    const std::vector<lint_case> cases = {
+        {"long_line.inf",
+         {{2, "the line is longer than 255 bytes: the library reads its first 255 bytes and skips the rest"}}},
+        {"zero_byte.inf", {{2, "the line holds a zero byte: the library ignores the rest of the line after it"}}},
+        {"repeated_section.inf",
+         {{5, "section [a] already began at line 1: a lookup in [a] stops at this header, so the keys below it "
+              "are found only without a section"}}},
+        {"header_without_bracket.inf",
+         {{1, "the header has no closing \"]\": no section lookup finds it or the keys below it"}}},
+        {"text_after_header.inf", {{1, "the text after \"]\" is ignored: this header opens section [a]"}}},
+        {"long_section_name.inf",
+         {{1, "the section name is 126 bytes long: no lookup finds a section whose name is longer than 125 "
+              "bytes"}}},
+        {"header_last_line.inf", {{3, "the file ends with this header: section [b] holds no keys"}}},
+        {"repeated_key.inf", {{3, "\"x\" is set again in [a] (also at line 2): a lookup returns only the last one"}}},
+        {"hash_in_value.inf",
+         {{2, "\"#\" starts a comment, so the value is only \"http://host/\""},
+          {3, "\"#\" starts a comment, so the value is empty"},
+          {4, "\"#\" starts a comment, so the value is empty"}}},
+        {"tab_before_equals.inf",
+         {{2, "the key \"key\\t\" holds a tab: only spaces are blank, so it is part of the key and a lookup for "
+              "\"key\" does not find this line"}}},
+        {"tab_after_equals.inf", {{2, "a tab after \"=\" is not blank: it stays in the value \"\\t1\\n\""}}},
+        {"key_before_header.inf",
+         {{1, "a key line before the first header: only a lookup without a section finds \"x\""}}},
+        {"carriage_return.inf",
+         {{2, "the line ends with a carriage return (a DOS line end): it stays in the value \"1\\r\\n\""}}},
+        {"trailing_spaces.inf",
+         {{2, "spaces at the end of the line stay in the value \"1   \\n\""},
+          {3, "a tab at the end of the line stays in the value \"2\\t\\n\""}}},
+        {"ignored_line.inf",
+         {{2, "the line is neither a key line (key = value), a header nor a comment: the library ignores it"}}},
+        {"tab_before_header.inf",
+         {{3, "the line begins with a tab, which is not blank: it is not read as a header"}}},
+    };
+    std::set<std::string> fixtures_covered;
+    for (const auto& c : cases) {
+        const std::string path = fixture("lint/"s + c.file);
+        std::string expected;
+        for (const auto& [line, message] : c.warnings) {
+            expected += path + ":" + std::to_string(line) + ": warning: " + message + "\n";
+        }
+        const process_result result = inffile({"lint", path});
+        EXPECT_EQ(result.status, 1) << c.file;
+        EXPECT_EQ(result.out, expected) << c.file;
+        EXPECT_EQ(result.err, "") << c.file;
+        fixtures_covered.insert(path);
+    }
+    for (const std::string& path : every_fixture()) {
+        if (path.find("/lint/") != std::string::npos) {
+            EXPECT_TRUE(fixtures_covered.contains(path)) << path << " has no case";
+        }
+    }
+}
+
+TEST(Tool, LintReadsEveryFileItIsGiven)
+{
+    const std::string first = fixture("lint/repeated_key.inf");
+    const std::string second = fixture("lint/ignored_line.inf");
+    const std::string missing = "/nonexistent/x.inf";
+    const process_result result = inffile({"lint", "-f", first, missing, second});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, inffile({"lint", first}).out + inffile({"lint", second}).out);
+    EXPECT_EQ(result.err, cannot_open(missing));
+}
+
+// The commands without -f, on the platform file itself.  These run inside
+// the sandbox of run_with_bootflash.sh, where /bootflash is a scratch tmpfs.
+using ToolOnPlatformFile = inffile_test::bootflash_test;
+
+TEST_F(ToolOnPlatformFile, ReadsThePlatformFileByDefault)
+{
+    put(read_file(fixture("bootflash/platform.inf")));
+    const std::vector<std::vector<std::string>> commands = {
+        {"get", "-s", "board", "name"}, {"get", "serial"},  {"get", "-s", "ports", "absent"},
+        {"get-int", "-s", "ports", "count"}, {"get-int", "absent"}, {"dump"}, {"dump", "--json"},
+        {"lint"},
+    };
+    for (const auto& command : commands) {
+        std::vector<std::string> with_file = command;
+        with_file.insert(with_file.begin() + 1, {"-f", INF_PLATFORM_FILE});
+        const process_result by_default = inffile(command);
+        const process_result named = inffile(with_file);
+        EXPECT_EQ(by_default.status, named.status) << shown(command);
+        EXPECT_EQ(by_default.out, named.out) << shown(command);
+        EXPECT_EQ(by_default.err, named.err) << shown(command);
+    }
+    EXPECT_EQ(inffile({"get", "-s", "board", "name"}).out, "MC-2400\n");
+}
+
+// has-section reads the platform file with the library's own section check,
+// and any other file with the same header rule: the two must agree.
+TEST_F(ToolOnPlatformFile, HasSectionAgreesWithTheLibrarysCheck)
+{
+    put(section_headers);
+    for (const auto& [section, status] : section_answers) {
+        int32_t found = -1;
+        ASSERT_EQ(check_section_in_inf_file(section.c_str(), &found), 0);
+        EXPECT_EQ(found == 1 ? 0 : 1, status) << "[" << section << "]";
+        EXPECT_EQ(inffile({"has-section", section}).status, status) << "[" << section << "]";
+        EXPECT_EQ(inffile({"has-section", "-f", INF_PLATFORM_FILE, section}).status, status) << "[" << section << "]";
+    }
+}
+
+TEST_F(ToolOnPlatformFile, SaysWhenThereIsNoPlatformFile)
+{
+    const std::string reason = cannot_open(INF_PLATFORM_FILE);
+    expect_runs({
+        {{"get", "name"}, 2, "", reason},
+        {{"get-int", "-s", "ports", "count"}, 2, "", reason},
+        {{"has-section", "board"}, 2, "", reason},
+        {{"dump"}, 2, "", reason},
+        {{"lint"}, 2, "", reason},
+    });
+}
+
+}  // namespace
