@@ -16,7 +16,13 @@ inf_stream::~inf_stream()
 bool inf_stream::open(const char* path) noexcept
 {
     fd_ = file::open_for_reading(path);
+#if defined(__OPTIMIZE__)
     width_ = widest_scan();
+#else
+    // Unoptimised, the vector scans spill kilobytes of temporaries onto the
+    // stack, more than INF_STACK_MAX leaves beside the window.
+    width_ = scan_width::bytes;
+#endif
     return fd_ >= 0;
 }
 

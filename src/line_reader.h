@@ -12,9 +12,14 @@
 
 namespace inffile {
 
-// Bytes asked of the file per read.  With the other buffers of a lookup this
-// keeps one call well inside INF_STACK_MAX.
-inline constexpr std::size_t read_ahead_size = 4096;
+// Bytes asked of the file per read: the window on the caller's stack.  A
+// larger window costs fewer reads on a large file, but the rest of a call
+// (its frames, the integer readers' buffer, the C library's calls) takes up
+// to about 1.7 KiB beside it, as stack_test measures, and one call must
+// stay inside INF_STACK_MAX.
+inline constexpr std::size_t read_ahead_size = 6 * 1024;
+
+static_assert(read_ahead_size + 2048 <= INF_STACK_MAX, "room beside the window for the rest of a call");
 
 // A line is at most this many bytes, its newline counted; the rest of a
 // longer line is skipped.

@@ -1,5 +1,6 @@
 #include "line_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string.h>  // memrchr
@@ -7,7 +8,15 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>  // the C library's own view of the processor
+// The C library's own view of the processor.  Its header is written for C:
+// clang, unlike GCC, knows no _Bool in C++.
+#if defined(__clang__)
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define INFFILE_LIBC_KNOWS_AVX2 1
 #endif
 #endif
@@ -53,7 +62,7 @@ const char* first_byte_of(char byte, const char* from, const char* end, Wanted w
 }
 
 template <class Wanted>
-const char* first_bracket_bytes(const char* from, const char* end, Wanted wanted) noexcept
+const char* first_bracket_bytes(const char* from, const char* end, char, Wanted wanted) noexcept
 {
     return first_byte_of('[', from, end, wanted);
 }
@@ -82,22 +91,28 @@ const char* first_marked(const char* block, Mask mask, Wanted wanted) noexcept
 // then give the rest to memchr.  For newlines they compare each byte and
 // the one after it: "here" and "next", one byte apart.
 
+// The "[" bytes that name_first follows; the others begin no header of
+// the section.
 template <class Wanted>
-const char* first_bracket_sse2(const char* from, const char* end, Wanted wanted) noexcept
+const char* first_bracket_sse2(const char* from, const char* end, char name_first, Wanted wanted) noexcept
 {
     const __m128i bracket = _mm_set1_epi8('[');
-    for (; end - from >= 32; from += 32) {
-        const auto low = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), bracket)));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), bracket)));
-        if ((low | high) != 0) {
-            if (const char* at = first_marked(from, low | high << 16, wanted)) {
+    const __m128i name = _mm_set1_epi8(name_first);
+    const auto marked = [&](const char* at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, bracket), _mm_cmpeq_epi8(next, name))));
+    };
+    for (; end - from > 32; from += 32) {
+        const unsigned found = marked(from) | marked(from + 16) << 16;
+        if (found != 0) {
+            if (const char* at = first_marked(from, found, wanted)) {
                 return at;
             }
         }
     }
-    return first_bracket_bytes(from, end, wanted);
+    return first_bracket_bytes(from, end, name_first, wanted);
 }
 
 template <bool two_bytes>
@@ -126,14 +141,18 @@ const char* next_newline_sse2(const char* from, const char* end, char first, cha
 }
 
 template <class Wanted>
-__attribute__((target("avx2"))) const char* first_bracket_avx2(const char* from, const char* end,
+__attribute__((target("avx2"))) const char* first_bracket_avx2(const char* from, const char* end, char name_first,
                                                                Wanted wanted) noexcept
 {
     const __m256i bracket = _mm256_set1_epi8('[');
-    for (; end - from >= 64; from += 64) {
-        const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), bracket);
-        const __m256i high =
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)), bracket);
+    const __m256i name = _mm256_set1_epi8(name_first);
+    for (; end - from > 64; from += 64) {
+        const __m256i low = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), bracket),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1)), name));
+        const __m256i high = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)), bracket),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 33)), name));
         if (_mm256_movemask_epi8(_mm256_or_si256(low, high)) != 0) {
             const std::uint64_t found = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
                                         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
@@ -142,7 +161,22 @@ __attribute__((target("avx2"))) const char* first_bracket_avx2(const char* from,
             }
         }
     }
-    return first_bracket_sse2(from, end, wanted);
+    return first_bracket_sse2(from, end, name_first, wanted);
+}
+
+// The newlines among the 32 bytes at at that a wanted line may follow.
+template <bool two_bytes>
+__attribute__((target("avx2"), always_inline)) inline __m256i worth_a_look_avx2(const char* at, __m256i newline,
+                                                                               __m256i space, __m256i first,
+                                                                               __m256i second) noexcept
+{
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    __m256i begins = _mm256_or_si256(_mm256_cmpeq_epi8(next, first), _mm256_cmpeq_epi8(next, space));
+    if constexpr (two_bytes) {
+        begins = _mm256_or_si256(begins, _mm256_cmpeq_epi8(next, second));
+    }
+    return _mm256_and_si256(_mm256_cmpeq_epi8(here, newline), begins);
 }
 
 template <bool two_bytes>
@@ -153,18 +187,22 @@ __attribute__((target("avx2"))) const char* next_newline_avx2(const char* from, 
     const __m256i space = _mm256_set1_epi8(' ');
     const __m256i wanted_first = _mm256_set1_epi8(first);
     const __m256i wanted_second = _mm256_set1_epi8(second);
-    for (; end - from > 32; from += 32) {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
-        __m256i begins = _mm256_or_si256(_mm256_cmpeq_epi8(next, wanted_first), _mm256_cmpeq_epi8(next, space));
-        if constexpr (two_bytes) {
-            begins = _mm256_or_si256(begins, _mm256_cmpeq_epi8(next, wanted_second));
+    for (; end - from > 64; from += 64) {
+        const __m256i low = worth_a_look_avx2<two_bytes>(from, newline, space, wanted_first, wanted_second);
+        const __m256i high = worth_a_look_avx2<two_bytes>(from + 32, newline, space, wanted_first, wanted_second);
+        if (_mm256_movemask_epi8(_mm256_or_si256(low, high)) != 0) {
+            const std::uint64_t found = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                                        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+            return from + __builtin_ctzll(found);
         }
-        const auto found = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, newline), begins)));
+    }
+    if (end - from > 32) {
+        const auto found = static_cast<unsigned>(_mm256_movemask_epi8(
+            worth_a_look_avx2<two_bytes>(from, newline, space, wanted_first, wanted_second)));
         if (found != 0) {
             return from + __builtin_ctz(found);
         }
+        from += 32;
     }
     return next_newline(from, end, first, second);
 }
@@ -220,13 +258,16 @@ line_scan find_header(const char* bytes, std::size_t begin, std::size_t end, std
                       FirstBracket first_bracket) noexcept
 {
     std::size_t line = begin;
-    const char* found = first_bracket(bytes + begin, bytes + end, [&](const char* at) {
+    // A header of the section has "]" or the name's first byte after "[".
+    const char name_first = section.empty() ? ']' : section.front();
+    const char* found = first_bracket(bytes + begin, bytes + end, name_first, [&](const char* at) {
         const auto bracket = static_cast<std::size_t>(at - bytes);
+        // The name first, as it tells most headers apart at once: every
+        // byte of it and of the "]" that the window shows must match.
         const std::size_t name = bracket + 1;
-        const std::size_t close = name + section.size();
-        // The name first, as it tells most headers apart at once.
-        if (close < end && (bytes[close] != ']' || (!section.empty() && bytes[name] != section.front()) ||
-                            std::memcmp(bytes + name, section.data(), section.size()) != 0)) {
+        const std::size_t shown = std::min(section.size(), end - name);
+        if (std::memcmp(bytes + name, section.data(), shown) != 0 ||
+            (name + section.size() < end && bytes[name + section.size()] != ']')) {
             return false;
         }
         // A header when nothing but spaces stands before it on its line.

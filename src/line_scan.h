@@ -43,7 +43,7 @@ line_scan find_line_beginning_with(const char* bytes, std::size_t begin, std::si
 
 // The same search for the headers of one section: lines whose first byte
 // other than a space is "[", followed by section and "]" as far as the
-// window shows them.  A line the window ends too early to tell is found
+// window shows them.  So a line the window ends too early to tell is found
 // too, for the caller to judge whole.  It jumps from one "[" to the next:
 // a file holds few of them.
 line_scan find_header_of(const char* bytes, std::size_t begin, std::size_t end, std::string_view section,

@@ -22,7 +22,8 @@ void copy_value(std::string_view value, char* dst, std::size_t len) noexcept
 
 // The raw line from its first byte that is not a space.  Its normalised
 // text is a beginning of this, cut short where a zero byte or a "#" is: so
-// a line this does not qualify is passed over without being normalised.
+// a line that this does not qualify as a header or a key line is passed
+// over without being normalised.
 std::string_view after_leading_spaces(std::string_view raw) noexcept
 {
     std::size_t at = 0;
@@ -69,7 +70,8 @@ bool find_key(inf_stream& stream, bool within_section, std::string_view key, cha
             if (within_section) {
                 break;
             }
-        } else if (start.starts_with(key) && inffile::key_value(inffile::normalise_line(raw), key, value)) {
+        } else if (inffile::key_value(start, key, value) &&
+                   inffile::key_value(inffile::normalise_line(raw), key, value)) {
             copy_value(value, dst, len);
             found = true;
         }

@@ -61,16 +61,14 @@ line_scan plain_line(std::string_view bytes, std::size_t begin, char first, char
     return plain_scan(bytes, begin, [&](std::size_t at) { return bytes[at] == first || bytes[at] == second; });
 }
 
-// A header the window shows in full is wanted when its name matches; one
-// it cuts short is wanted too, to be judged whole by the caller.
+// A header is wanted when "[" section "]" matches as far as the window
+// shows it; one the window cuts short is judged whole by the caller.
 line_scan plain_header(std::string_view bytes, std::size_t begin, std::string_view section)
 {
+    const std::string header = "[" + std::string(section) + "]";
     return plain_scan(bytes, begin, [&](std::size_t at) {
-        if (bytes[at] != '[') {
-            return false;
-        }
-        const std::size_t close = at + 1 + section.size();
-        return close >= bytes.size() || (bytes.substr(at + 1, section.size()) == section && bytes[close] == ']');
+        const std::string_view shown = bytes.substr(at, header.size());
+        return std::string_view(header).starts_with(shown);
     });
 }
 
@@ -95,13 +93,18 @@ std::string random_window(std::mt19937& random)
 {
     static const std::vector<std::string> pieces = {
         "\n", "\n", "\n", "[", "]", "a", "b", "ab", "[a]", "[ab]", "x = 1", "#", " ", "  ", "\0"s};
+    // One draw a statement, so every compiler makes the same windows.
+    const auto draw = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
     std::string bytes;
-    const std::size_t size = random() % 4 == 0 ? random() % 2000 : random() % 200;
+    const bool large = draw(4) == 0;
+    const std::size_t size = large ? draw(2000) : draw(200);
     while (bytes.size() < size) {
-        if (random() % 40 == 0) {
-            bytes.append(raw_line_max - 3 + random() % 6, random() % 3 == 0 ? 'z' : ' ');
+        if (draw(40) == 0) {
+            const std::size_t run = raw_line_max - 3 + draw(6);
+            const char byte = draw(3) == 0 ? 'z' : ' ';
+            bytes.append(run, byte);
         } else {
-            bytes += pieces[random() % pieces.size()];
+            bytes += pieces[draw(pieces.size())];
         }
     }
     return bytes;
@@ -122,7 +125,8 @@ TEST(LineScan, EveryWidthFindsTheLinesAPlainWalkFinds)
         // The scan may start at any line.
         std::size_t begin = 0;
         if (random() % 2 == 0) {
-            const std::size_t newline = bytes.find('\n', random() % (bytes.size() + 1));
+            const std::size_t from = random() % (bytes.size() + 1);
+            const std::size_t newline = bytes.find('\n', from);
             begin = newline == std::string::npos ? bytes.size() : newline + 1;
         }
         for (const scan_width width : widths_to_test()) {
