@@ -4,7 +4,9 @@
 //   inffile_bench [Google Benchmark flags] [--inffile_probes=FILE]
 //
 // Google Benchmark's own lines go to stderr; the table goes to stdout.
-// FILE is what report.sh measured of one lookup besides its time.
+// FILE is what report.sh measured of one lookup besides its time.  Every
+// lookup's answer is checked before it is timed; the exit status is 1 when
+// any was wrong.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -49,6 +51,22 @@ void read_to_the_end(benchmark::State& state, const std::string& path)
     }
 }
 
+// Threads that open one file at once meet in the kernel's count of the
+// file's users, so each thread reads its own copy: what is measured is
+// whether the lookups share anything.
+constexpr int most_threads = 8;
+
+void lookup_on_own_copy(benchmark::State& state, const std::vector<std::string>& copies)
+{
+    lookup(state, inffile_bench::inffile_lookup, copies[static_cast<std::size_t>(state.thread_index())],
+           inffile_bench::lookup_kinds[1]);
+}
+
+void read_own_copy(benchmark::State& state, const std::vector<std::string>& copies)
+{
+    read_to_the_end(state, copies[static_cast<std::size_t>(state.thread_index())]);
+}
+
 benchmark::internal::Benchmark* timed(benchmark::internal::Benchmark* benchmark)
 {
     return benchmark->Unit(benchmark::kMicrosecond)->ComputeStatistics("iqr", inffile_bench::interquartile_range);
@@ -77,14 +95,21 @@ void register_benchmarks(const std::string& dir, std::vector<std::string>& paths
         // No shared state: lookups from 8 threads at once should each take
         // as long as one alone, as far as there are cores for them and as
         // far as the floor itself goes.
-        timed(benchmark::RegisterBenchmark(("threads" + suffix + "floor").c_str(), read_to_the_end, path))
+        std::vector<std::string> copies;
+        for (int copy = 0; copy < most_threads; ++copy) {
+            inffile_bench::bench_file named = file;
+            const std::string name = std::string(file.name) + ".copy" + std::to_string(copy);
+            named.name = name.c_str();
+            copies.push_back(inffile_bench::write_bench_file(dir, named));
+            paths.push_back(copies.back());
+        }
+        timed(benchmark::RegisterBenchmark(("threads" + suffix + "floor").c_str(), read_own_copy, copies))
             ->Threads(1)
-            ->Threads(8)
+            ->Threads(most_threads)
             ->UseRealTime();
-        timed(benchmark::RegisterBenchmark(("threads" + suffix + "inffile").c_str(), lookup,
-                                           inffile_bench::inffile_lookup, path, inffile_bench::lookup_kinds[1]))
+        timed(benchmark::RegisterBenchmark(("threads" + suffix + "inffile").c_str(), lookup_on_own_copy, copies))
             ->Threads(1)
-            ->Threads(8)
+            ->Threads(most_threads)
             ->UseRealTime();
     }
 }
@@ -126,5 +151,5 @@ int main(int argc, char** argv)
     }
     rmdir(dir.c_str());
     benchmark::Shutdown();
-    return 0;
+    return table.any_error() ? 1 : 0;
 }

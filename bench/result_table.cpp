@@ -99,6 +99,12 @@ void result_table::ReportRuns(const std::vector<Run>& runs)
     }
 }
 
+bool result_table::any_error() const
+{
+    return std::any_of(timings_.begin(), timings_.end(),
+                       [](const auto& entry) { return !entry.second.error.empty(); });
+}
+
 void result_table::print(std::ostream& out, const std::string& probes_path) const
 {
     const auto probes = read_probes(probes_path);
@@ -158,9 +164,11 @@ void result_table::print(std::ostream& out, const std::string& probes_path) cons
                 continue;
             }
             if (!threads_shown) {
-                out << "\nThe floor and this library's last_section lookup from 1 and from 8 threads at once, on "
+                out << "\nThe floor and this library's last_section lookup from 1 and from 8 threads at once, each "
+                       "thread on its own copy of the file, on "
                     << std::thread::hardware_concurrency()
-                    << " cores: the wall time per lookup, and how many times the lookups per second grow.\n\n"
+                    << " cores: the wall time per lookup, and how many times the lookups per second grow.  The "
+                       "threads of one process share its table of open files, which every open and close locks.\n\n"
                        "| file | implementation | 1 thread µs | 8 threads µs | speed-up |\n|---|---|--:|--:|--:|\n";
                 threads_shown = true;
             }

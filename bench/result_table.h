@@ -24,6 +24,9 @@ public:
     // stack" each); empty for none.
     void print(std::ostream& out, const std::string& probes) const;
 
+    // Whether any run failed, a lookup with a wrong answer among them.
+    bool any_error() const;
+
 private:
     struct timing {
         double single = -1;  // the time of a run without repetitions
