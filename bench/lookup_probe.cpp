@@ -177,6 +177,11 @@ int main(int argc, char** argv)
     inffile_probe_measured(&call, count);
     const long allocated = allocations.load() - before;
     const std::size_t stack = inffile_test::stack_used_by([&] { look_up(call); });
-    std::printf("%.4g %zu\n", count > 0 ? static_cast<double>(allocated) / static_cast<double>(count) : 0.0, stack);
+    // Whole numbers as such; a share of a one-time allocation as a fraction.
+    if (count > 0 && allocated % count != 0) {
+        std::printf("%.2f %zu\n", static_cast<double>(allocated) / static_cast<double>(count), stack);
+    } else {
+        std::printf("%ld %zu\n", count > 0 ? allocated / count : 0, stack);
+    }
     return 0;
 }
