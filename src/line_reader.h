@@ -15,7 +15,7 @@ namespace inffile {
 // Bytes asked of the file per read: the window on the caller's stack.  A
 // larger window costs fewer reads on a large file, but the rest of a call
 // (its frames, the integer readers' buffer, the C library's calls) takes up
-// to about 1.7 KiB beside it, as stack_test measures, and one call must
+// to about 1.5 KiB beside it, as stack_test measures, and one call must
 // stay inside INF_STACK_MAX.
 inline constexpr std::size_t read_ahead_size = 6 * 1024;
 

@@ -42,11 +42,13 @@ line_scan last_line(const char* bytes, std::size_t line, std::size_t end) noexce
     return {line, false, true};
 }
 
-// The widths' ways of going through a window.  For the "[" bytes, each
-// calls wanted(at) for them in order and stops at the first for which it
-// is true.  For newlines, each gives the first after which a line may begin
-// that a search wants: it may pass over a newline only when the byte after
-// it is neither first nor second nor a space.
+// The widths' ways of going through a window.  For headers, each calls
+// wanted(at) for the "[" bytes in order and stops at the first for which it
+// is true; the vector widths call it only for those the name's first byte
+// follows, as no other begins a header of the section.  For newlines, each
+// gives the first after which a line may begin that a search wants: it may
+// pass over a newline only when the byte after it is neither first nor
+// second nor a space.
 
 template <class Wanted>
 const char* first_byte_of(char byte, const char* from, const char* end, Wanted wanted) noexcept
@@ -91,8 +93,6 @@ const char* first_marked(const char* block, Mask mask, Wanted wanted) noexcept
 // then give the rest to memchr.  For newlines they compare each byte and
 // the one after it: "here" and "next", one byte apart.
 
-// The "[" bytes that name_first follows; the others begin no header of
-// the section.
 template <class Wanted>
 const char* first_bracket_sse2(const char* from, const char* end, char name_first, Wanted wanted) noexcept
 {

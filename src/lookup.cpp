@@ -20,10 +20,10 @@ void copy_value(std::string_view value, char* dst, std::size_t len) noexcept
     std::memset(dst + copied, 0, len - copied);
 }
 
-// The raw line from its first byte that is not a space.  Its normalised
-// text is a beginning of this, cut short where a zero byte or a "#" is: so
-// a line that this does not qualify as a header or a key line is passed
-// over without being normalised.
+// The raw line from its first byte that is not a space.  The normalised
+// text is a beginning of it (cut where a zero byte or a "#" is, its end
+// trimmed), so a line that is no header or key line here is none once
+// normalised either, and is passed over without normalising it.
 std::string_view after_leading_spaces(std::string_view raw) noexcept
 {
     std::size_t at = 0;
