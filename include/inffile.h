@@ -82,7 +82,9 @@ extern "C" {
  * value text are converted. */
 #define INF_NUMBER_SIZE 64
 
-/* The most stack one call uses, in bytes. */
+/* The most stack one call uses, in bytes: the file is read through a window
+ * of 6 KiB on the stack, not through a heap buffer, so a call fits a thread
+ * with a small stack. */
 #define INF_STACK_MAX 8192
 
 /*

@@ -17,6 +17,13 @@ inf_stream::~inf_stream()
 bool inf_stream::open(const char* path) noexcept
 {
     fd_ = file::open_for_reading(path);
+#if defined(__OPTIMIZE__)
+    width_ = widest_scan();
+#else
+    // Unoptimised, the vector scans spill kilobytes of temporaries onto the
+    // stack, more than INF_STACK_MAX leaves beside the window.
+    width_ = scan_width::bytes;
+#endif
     return fd_ >= 0;
 }
 
@@ -103,6 +110,51 @@ bool inf_stream::next_raw(std::string_view& raw, bool& cut) noexcept
     }
 }
 
+// Passes over the lines before the next one that scan finds in the window,
+// reading on as long as it finds none.  False when the file ends first.
+template <class Scan>
+bool inf_stream::skip_to(Scan scan) noexcept
+{
+    if (in_long_line_ && !skip_rest_of_line()) {
+        return false;
+    }
+    for (;;) {
+        const line_scan scanned = scan(window_, begin_, end_);
+        if (scanned.found) {
+            begin_ = scanned.line;
+            return true;
+        }
+        if (scanned.undecided) {
+            // Only spaces of the last line are left: keep them, so the line
+            // is judged once the byte it begins with has been read.
+            begin_ = scanned.line;
+        } else {
+            begin_ = end_;
+            in_long_line_ = true;
+        }
+        if (!refill() || (in_long_line_ && !skip_rest_of_line())) {
+            // A line of spaces that ends the file begins with no byte.
+            return false;
+        }
+    }
+}
+
+bool inf_stream::next_raw_beginning_with(char first, char second, std::string_view& raw, bool& cut) noexcept
+{
+    return skip_to([=, this](const char* bytes, std::size_t begin, std::size_t end) {
+               return find_line_beginning_with(bytes, begin, end, first, second, width_);
+           }) &&
+           next_raw(raw, cut);
+}
+
+bool inf_stream::next_raw_header_of(std::string_view section, std::string_view& raw, bool& cut) noexcept
+{
+    return skip_to([=, this](const char* bytes, std::size_t begin, std::size_t end) {
+               return find_header_of(bytes, begin, end, section, width_);
+           }) &&
+           next_raw(raw, cut);
+}
+
 std::string_view normalise_line(std::string_view raw) noexcept
 {
     std::string_view text = first_bytes(raw, raw.find('\0'));
@@ -122,33 +174,13 @@ bool inf_read_line(inf_stream& stream, inf_line& line) noexcept
     return true;
 }
 
-namespace {
-
-// Whether the normalised text of raw can begin with first or second, judged
-// from the first byte that is not a space.  A normalised line begins with
-// exactly that byte unless it is "#" or a zero byte (then it is empty), so
-// no line whose text begins with first or second is ever passed over.
-bool may_begin_with(std::string_view raw, char first, char second) noexcept
-{
-    for (const char byte : raw) {
-        if (byte != ' ') {
-            return byte == first || byte == second;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 bool inf_read_line(inf_stream& stream, inf_line& line, char first, char second) noexcept
 {
-    while (stream.next_raw(line.raw, line.cut)) {
-        if (may_begin_with(line.raw, first, second)) {
-            line.text = normalise_line(line.raw);
-            return true;
-        }
+    if (!stream.next_raw_beginning_with(first, second, line.raw, line.cut)) {
+        return false;
     }
-    return false;
+    line.text = normalise_line(line.raw);
+    return true;
 }
 
 }  // namespace inffile

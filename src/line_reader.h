@@ -8,12 +8,18 @@
 #include <string_view>
 
 #include "inffile.h"
+#include "line_scan.h"
 
 namespace inffile {
 
-// Bytes asked of the file per read.  With the other buffers of a lookup this
-// keeps one call well inside INF_STACK_MAX.
-inline constexpr std::size_t read_ahead_size = 4096;
+// Bytes asked of the file per read: the window on the caller's stack.  A
+// larger window costs fewer reads on a large file, but the rest of a call
+// (its frames, the integer readers' buffer, the C library's calls) takes up
+// to about 1.5 KiB beside it, as stack_test measures, and one call must
+// stay inside INF_STACK_MAX.
+inline constexpr std::size_t read_ahead_size = 6 * 1024;
+
+static_assert(read_ahead_size + 2048 <= INF_STACK_MAX, "room beside the window for the rest of a call");
 
 // A line is at most this many bytes, its newline counted; the rest of a
 // longer line is skipped.
@@ -45,9 +51,21 @@ public:
     // file, after a read error, and for a line that a read error cut short.
     bool next_raw(std::string_view& raw, bool& cut) noexcept;
 
+    // The same for the next line whose first byte other than a space is
+    // first or second; the lines before it are passed over without being
+    // cut out one by one.
+    bool next_raw_beginning_with(char first, char second, std::string_view& raw, bool& cut) noexcept;
+
+    // The same for the next line that may be a header of section: its
+    // first byte other than a space is "[", and the section's name and "]"
+    // follow where the window shows them.  The caller judges the line.
+    bool next_raw_header_of(std::string_view section, std::string_view& raw, bool& cut) noexcept;
+
 private:
     bool refill() noexcept;
     bool skip_rest_of_line() noexcept;
+    template <class Scan>
+    bool skip_to(Scan scan) noexcept;
 
     int fd_ = -1;
     std::size_t begin_ = 0;  // first byte of the window not handed out yet
@@ -55,6 +73,7 @@ private:
     bool drained_ = false;   // the file has nothing more to give
     bool failed_ = false;    // ... because a read failed
     bool in_long_line_ = false;
+    scan_width width_ = scan_width::bytes;  // how the lines passed over are scanned
     char window_[read_ahead_size];  // deliberately left uninitialised
 };
 

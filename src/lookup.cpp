@@ -8,8 +8,6 @@
 
 namespace {
 
-using inffile::inf_line;
-using inffile::inf_read_line;
 using inffile::inf_stream;
 
 // Copies value into dst cut to len - 1 bytes and zero-fills the rest of the
@@ -22,6 +20,20 @@ void copy_value(std::string_view value, char* dst, std::size_t len) noexcept
     std::memset(dst + copied, 0, len - copied);
 }
 
+// The raw line from its first byte that is not a space.  The normalised
+// text is a beginning of it (cut where a zero byte or a "#" is, its end
+// trimmed), so a line that is no header or key line here is none once
+// normalised either, and is passed over without normalising it.
+std::string_view after_leading_spaces(std::string_view raw) noexcept
+{
+    std::size_t at = 0;
+    while (at < raw.size() && raw[at] == ' ') {
+        ++at;
+    }
+    raw.remove_prefix(at);
+    return raw;
+}
+
 // Reads up to and including the first header of section.  False when there
 // is none; a later header of the same section is never reached.
 bool find_section(inf_stream& stream, std::string_view section) noexcept
@@ -29,9 +41,10 @@ bool find_section(inf_stream& stream, std::string_view section) noexcept
     if (!inffile::section_can_match(section)) {
         return false;
     }
-    inf_line line;
-    while (inf_read_line(stream, line, '[', '[')) {
-        if (inffile::is_header_of(line.text, section)) {
+    std::string_view raw;
+    bool cut = false;
+    while (stream.next_raw_header_of(section, raw, cut)) {
+        if (inffile::is_header_of(inffile::normalise_line(raw), section)) {
             return true;
         }
     }
@@ -47,14 +60,18 @@ bool find_key(inf_stream& stream, bool within_section, std::string_view key, cha
     // An empty key matches a line that begins with "=".
     const char first = key.empty() ? '=' : key.front();
     bool found = false;
-    inf_line line;
+    std::string_view raw;
+    bool cut = false;
     std::string_view value;
-    while (inf_read_line(stream, line, first, within_section ? '[' : first)) {
-        if (inffile::is_header(line.text)) {
+    while (stream.next_raw_beginning_with(first, within_section ? '[' : first, raw, cut)) {
+        const std::string_view start = after_leading_spaces(raw);
+        // A line that begins with "[" is a header, whatever follows.
+        if (inffile::is_header(start)) {
             if (within_section) {
                 break;
             }
-        } else if (inffile::key_value(line.text, key, value)) {
+        } else if (inffile::key_value(start, key, value) &&
+                   inffile::key_value(inffile::normalise_line(raw), key, value)) {
             copy_value(value, dst, len);
             found = true;
         }
