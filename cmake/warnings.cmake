@@ -13,7 +13,8 @@ function(inffile_strict_warnings target)
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wcast-qual -Wcast-align -Wformat=2 -Wundef -Wnull-dereference
     -Wdouble-promotion -Wmissing-declarations -Wvla
-    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wuseless-cast -Wnon-virtual-dtor>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor>
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wuseless-cast>  # GCC alone knows it
     $<$<COMPILE_LANGUAGE:C>:-Wstrict-prototypes -Wmissing-prototypes>
     $<$<BOOL:${INFFILE_WERROR}>:-Werror>)
 endfunction()
