@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string_view file(reinterpret_cast<const char*>(data) + offset, size - offset);
 
     const char* path = input.hold(file);
-    const int free_descriptor = inffile_fuzz::lowest_free_descriptor();
+    const int free_descriptor = input.lowest_free_descriptor();
     const char* section_arg = section ? section->c_str() : nullptr;
     const std::optional<std::string> expected = expected_value(file, section, key);
 
@@ -153,6 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         FUZZ_CHECK(status == -1 && value == 12345 && plain == 0);
     }
 
-    FUZZ_CHECK(inffile_fuzz::lowest_free_descriptor() == free_descriptor);
+    const int now_free = input.lowest_free_descriptor();
+    if (now_free != free_descriptor) {
+        std::fprintf(stderr, "lowest free descriptor was %d, is %d\n", free_descriptor, now_free);
+        inffile_fuzz::print_descriptors();
+        FUZZ_CHECK(now_free == free_descriptor);
+    }
     return 0;
 }

@@ -49,6 +49,17 @@ public:
     input_file(const input_file&) = delete;
     input_file& operator=(const input_file&) = delete;
 
+    // The lowest descriptor number free now.  A lookup that left a stream
+    // open would hold it, so the number moves.  Found by duplicating the
+    // file's own descriptor, which needs no other file to be there.
+    int lowest_free_descriptor() const
+    {
+        const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        FUZZ_CHECK(fd >= 0);
+        ::close(fd);
+        return fd;
+    }
+
     // Makes bytes the whole content of the file and returns its path.
     const char* hold(std::string_view bytes)
     {
@@ -67,15 +78,16 @@ private:
     std::string path_;
 };
 
-// The lowest descriptor number free now.  A lookup that left a stream open
-// would take it, so the number moves.
-inline int lowest_free_descriptor()
+// Prints what every open descriptor refers to, for a report of one left open.
+inline void print_descriptors()
 {
-    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
+    for (int fd = 0; fd < 64; ++fd) {
+        char target[256] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0) {
+            std::fprintf(stderr, "descriptor %d: %s\n", fd, target);
+        }
     }
-    return fd;
 }
 
 }  // namespace inffile_fuzz
