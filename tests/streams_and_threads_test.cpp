@@ -74,19 +74,23 @@ TEST(Streams, AreOpenedCloseOnExec)
     const char* result = nullptr;
     std::thread lookup([&] { result = get_string_from_inf_file(fifo.c_str(), nullptr, "x", dst, sizeof dst); });
 
-    // Opening the writing end waits for the lookup's open of the reading end.
+    // Opening the writing end waits for the lookup's open of the reading end;
+    // the lookup's descriptor shows in /proc a moment after that open ends.
     const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     std::string flags;
-    for (const auto& name : open_descriptors()) {
-        char target[4096] = {};
-        const std::string link = "/proc/self/fd/" + name;
-        if (readlink(link.c_str(), target, sizeof target - 1) > 0 && fifo == target &&
-            std::to_string(writer) != name) {
-            std::ifstream info("/proc/self/fdinfo/" + name);
-            for (std::string line; std::getline(info, line);) {
-                if (line.rfind("flags:", 0) == 0) {
-                    flags = line.substr(6);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (flags.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& name : open_descriptors()) {
+            char target[4096] = {};
+            const std::string link = "/proc/self/fd/" + name;
+            if (readlink(link.c_str(), target, sizeof target - 1) > 0 && fifo == target &&
+                std::to_string(writer) != name) {
+                std::ifstream info("/proc/self/fdinfo/" + name);
+                for (std::string line; std::getline(info, line);) {
+                    if (line.rfind("flags:", 0) == 0) {
+                        flags = line.substr(6);
+                    }
                 }
             }
         }
