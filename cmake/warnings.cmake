@@ -18,7 +18,7 @@ function(inffile_strict_warnings target)
     -Wcast-qual -Wcast-align -Wformat=2 -Wundef -Wnull-dereference
     -Wdouble-promotion -Wmissing-declarations -Wvla
     $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor>
-    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wuseless-cast>
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wuseless-cast>  # GCC alone knows it
     $<$<COMPILE_LANGUAGE:C>:-Wstrict-prototypes -Wmissing-prototypes>
     $<$<BOOL:${INFFILE_WERROR}>:-Werror>)
 endfunction()

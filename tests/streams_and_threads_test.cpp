@@ -74,19 +74,23 @@ TEST(Streams, AreOpenedCloseOnExec)
     const char* result = nullptr;
     std::thread lookup([&] { result = get_string_from_inf_file(fifo.c_str(), nullptr, "x", dst, sizeof dst); });
 
-    // Opening the writing end waits for the lookup's open of the reading end.
+    // Opening the writing end waits for the lookup's open of the reading end;
+    // the lookup's descriptor shows in /proc a moment after that open ends.
     const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     std::string flags;
-    for (const auto& name : open_descriptors()) {
-        char target[4096] = {};
-        const std::string link = "/proc/self/fd/" + name;
-        if (readlink(link.c_str(), target, sizeof target - 1) > 0 && fifo == target &&
-            std::to_string(writer) != name) {
-            std::ifstream info("/proc/self/fdinfo/" + name);
-            for (std::string line; std::getline(info, line);) {
-                if (line.rfind("flags:", 0) == 0) {
-                    flags = line.substr(6);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (flags.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& name : open_descriptors()) {
+            char target[4096] = {};
+            const std::string link = "/proc/self/fd/" + name;
+            if (readlink(link.c_str(), target, sizeof target - 1) > 0 && fifo == target &&
+                std::to_string(writer) != name) {
+                std::ifstream info("/proc/self/fdinfo/" + name);
+                for (std::string line; std::getline(info, line);) {
+                    if (line.rfind("flags:", 0) == 0) {
+                        flags = line.substr(6);
+                    }
                 }
             }
         }
@@ -101,35 +105,59 @@ TEST(Streams, AreOpenedCloseOnExec)
     EXPECT_STREQ(dst, "1\n");
 }
 
-// A read that a signal interrupts is read again, not taken for the end of
-// the file: the lookup waits in read() on a FIFO while it is interrupted.
-TEST(Streams, AnInterruptedReadIsRetried)
+// A signal that comes while a lookup waits in a read, to a handler that
+// does not ask for system calls to be restarted, makes the read fail with
+// EINTR.  That is no read error: the read is made again.
+std::atomic<int> signals_handled{0};
+
+TEST(Streams, ReadAgainWhenASignalInterruptsARead)
 {
     inffile_test::scratch_dir dir;
     const std::string fifo = dir.path() + "/fifo.inf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing here, so the lookup's open does not wait and
+    // its first read waits for data.
+    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
 
-    // Without SA_RESTART, a signal makes a waiting read() fail with EINTR.
-    struct sigaction interrupt {};
+    struct sigaction action {};
     struct sigaction previous {};
-    interrupt.sa_handler = [](int) {};
-    sigemptyset(&interrupt.sa_mask);
-    ASSERT_EQ(sigaction(SIGUSR1, &interrupt, &previous), 0);
+    action.sa_handler = [](int) { ++signals_handled; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
 
+    std::atomic<pid_t> reader_id{0};
     char dst[8] = {};
     const char* result = nullptr;
-    std::thread lookup([&] { result = get_string_from_inf_file(fifo.c_str(), nullptr, "x", dst, sizeof dst); });
-    const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        pthread_kill(lookup.native_handle(), SIGUSR1);
+    std::thread lookup([&] {
+        reader_id = gettid();
+        result = get_string_from_inf_file(fifo.c_str(), nullptr, "x", dst, sizeof dst);
+    });
+    // The thread sleeps only in the read that waits for the FIFO.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool sleeping = false;
+    while (!sleeping && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (reader_id != 0) {
+            std::ifstream stat("/proc/self/task/" + std::to_string(reader_id) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const auto name_end = line.rfind(')');
+            sleeping = name_end != std::string::npos && line.compare(name_end, 4, ") S ") == 0;
+        }
+    }
+    EXPECT_TRUE(sleeping) << "the lookup never waited in its read";
+    pthread_kill(lookup.native_handle(), SIGUSR1);
+    while (signals_handled == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(write(writer, "x = 1\n", 6), 6);
     close(writer);
     lookup.join();
     sigaction(SIGUSR1, &previous, nullptr);
 
+    EXPECT_EQ(signals_handled, 1);
     EXPECT_EQ(result, dst);
     EXPECT_STREQ(dst, "1\n");
 }

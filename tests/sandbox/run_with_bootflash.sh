@@ -5,6 +5,9 @@
 #
 #   run_with_bootflash.sh PROGRAM [ARGS...]
 #
+# INFFILE_SANDBOX_WRITABLE names one folder that stays writable inside, for
+# a coverage build whose counters are written beside its objects.
+#
 # The sandbox's root is a fresh tmpfs that holds read-only binds of the
 # host's folders (the build tree and the fixtures among them).  Where no
 # namespace can be made, PROGRAM does not run at all: the script says why and
@@ -31,6 +34,9 @@ if [ -z "$reason" ]; then
             binds="$binds --ro-bind $entry $entry"
         fi
     done
+    if [ -n "${INFFILE_SANDBOX_WRITABLE:-}" ]; then
+        binds="$binds --bind $INFFILE_SANDBOX_WRITABLE $INFFILE_SANDBOX_WRITABLE"
+    fi
     # shellcheck disable=SC2086 # the binds are words on purpose
     if bwrap --tmpfs / $binds --proc /proc --dev /dev --tmpfs /bootflash true 2>/dev/null; then
         # shellcheck disable=SC2086
