@@ -119,6 +119,11 @@ bool inf_stream::skip_to(Scan scan) noexcept
         return false;
     }
     for (;;) {
+        // An empty window (the start of every scan) holds no line: read
+        // first rather than run the scan's set-up over no bytes.
+        if (begin_ == end_ && !refill()) {
+            return false;
+        }
         const line_scan scanned = scan(window_, begin_, end_);
         if (scanned.found) {
             begin_ = scanned.line;

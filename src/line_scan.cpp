@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string.h>  // memrchr
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -40,6 +39,19 @@ line_scan last_line(const char* bytes, std::size_t line, std::size_t end) noexce
         }
     }
     return {line, false, true};
+}
+
+// Whether the size bytes at a and b are the same.  Section names are short,
+// and a loop here runs warm, where a call to memcmp would have to bring the
+// C library's code back into the instruction cache after every read.
+bool same_bytes(const char* a, const char* b, std::size_t size) noexcept
+{
+    for (std::size_t at = 0; at < size; ++at) {
+        if (a[at] != b[at]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The widths' ways of going through a window.  For headers, each calls
@@ -266,7 +278,7 @@ line_scan find_header(const char* bytes, std::size_t begin, std::size_t end, std
         // byte of it and of the "]" that the window shows must match.
         const std::size_t name = bracket + 1;
         const std::size_t shown = std::min(section.size(), end - name);
-        if (std::memcmp(bytes + name, section.data(), shown) != 0 ||
+        if (!same_bytes(bytes + name, section.data(), shown) ||
             (name + section.size() < end && bytes[name + section.size()] != ']')) {
             return false;
         }
@@ -280,11 +292,13 @@ line_scan find_header(const char* bytes, std::size_t begin, std::size_t end, std
     if (found != nullptr) {
         return {line, true, false};
     }
-    const void* newline = memrchr(bytes + begin, '\n', end - begin);
-    return last_line(bytes,
-                     newline == nullptr ? begin
-                                        : static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1,
-                     end);
+    // The window's last line is short next to the window: look for its
+    // start from the end byte by byte.
+    std::size_t last = end;
+    while (last > begin && bytes[last - 1] != '\n') {
+        --last;
+    }
+    return last_line(bytes, last, end);
 }
 
 }  // namespace
