@@ -247,13 +247,12 @@ line_scan find_line(const char* bytes, std::size_t begin, std::size_t end, char 
 {
     std::size_t line = begin;
     for (;;) {
-        switch (judge_line(bytes, line, end, first, second)) {
-        case verdict::wanted:
+        const verdict judged = judge_line(bytes, line, end, first, second);
+        if (judged == verdict::wanted) {
             return {line, true, false};
-        case verdict::open:
+        }
+        if (judged == verdict::open) {
             return last_line(bytes, line, end);
-        case verdict::passed:
-            break;
         }
         const char* newline = next_newline(bytes + line, bytes + end, first, second);
         if (newline == nullptr) {
@@ -306,7 +305,9 @@ line_scan find_header(const char* bytes, std::size_t begin, std::size_t end, std
 scan_width widest_scan() noexcept
 {
 #if defined(__SSE2__) && defined(INFFILE_LIBC_KNOWS_AVX2)
-    return CPU_FEATURE_ACTIVE(AVX2) ? scan_width::avx2 : scan_width::sse2;
+    // Which way this goes depends on the processor the tests run on, so one
+    // machine takes only one of them; line_scan_test runs every width.
+    return CPU_FEATURE_ACTIVE(AVX2) ? scan_width::avx2 : scan_width::sse2;  // GCOVR_EXCL_BR_LINE
 #elif defined(__SSE2__)
     return scan_width::sse2;
 #else

@@ -5,6 +5,7 @@
 #include "inffile.h"
 #include "line_reader.h"
 #include "line_rules.h"
+#include "text_view.h"
 
 namespace {
 
@@ -18,20 +19,6 @@ void copy_value(std::string_view value, char* dst, std::size_t len) noexcept
     const std::size_t copied = value.size() < len - 1 ? value.size() : len - 1;
     std::memcpy(dst, value.data(), copied);
     std::memset(dst + copied, 0, len - copied);
-}
-
-// The raw line from its first byte that is not a space.  The normalised
-// text is a beginning of it (cut where a zero byte or a "#" is, its end
-// trimmed), so a line that is no header or key line here is none once
-// normalised either, and is passed over without normalising it.
-std::string_view after_leading_spaces(std::string_view raw) noexcept
-{
-    std::size_t at = 0;
-    while (at < raw.size() && raw[at] == ' ') {
-        ++at;
-    }
-    raw.remove_prefix(at);
-    return raw;
 }
 
 // Reads up to and including the first header of section.  False when there
@@ -64,7 +51,11 @@ bool find_key(inf_stream& stream, bool within_section, std::string_view key, cha
     bool cut = false;
     std::string_view value;
     while (stream.next_raw_beginning_with(first, within_section ? '[' : first, raw, cut)) {
-        const std::string_view start = after_leading_spaces(raw);
+        // The normalised text is a beginning of the raw line after its
+        // leading spaces (cut where a zero byte or a "#" is, its end
+        // trimmed), so a line that is no header or key line here is none
+        // once normalised either, and is passed over without normalising it.
+        const std::string_view start = inffile::after_spaces(raw);
         // A line that begins with "[" is a header, whatever follows.
         if (inffile::is_header(start)) {
             if (within_section) {

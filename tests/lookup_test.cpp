@@ -128,6 +128,9 @@ TEST(Lookup, TheTailOfALongLineIsNeverRead)
     EXPECT_EQ(lookup(path, "a", "x"), std::string(251, 'v'));
     EXPECT_EQ(lookup(path, "a", "k"), "2");
     EXPECT_EQ(lookup(path, "b", "k"), "1\n");
+    // A long line that ends the file, with no newline to skip to.
+    const std::string cut_at_end = dir.write("cut_at_end.inf", "x = 1\nx" + std::string(300, 'y'));
+    EXPECT_EQ(lookup(cut_at_end, nullptr, "x"), "1\n");
 }
 
 TEST(Lookup, ASectionNameTooLongForTheHeaderBufferIsNeverFound)
