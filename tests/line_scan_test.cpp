@@ -151,4 +151,35 @@ TEST(LineScan, EveryWidthFindsTheLinesAPlainWalkFinds)
     }
 }
 
+// A scan reads nothing past the window's end: the byte behind it would
+// change the answer if it did.
+TEST(LineScan, NoWidthLooksBeyondTheWindow)
+{
+    struct edge_case {
+        std::string_view tail;  // the window's last bytes, after a run of "q"
+        bool header;            // scan for headers of "a", else for lines beginning with "x"
+        line_scan expected;     // line counted from the window's end
+    };
+    const edge_case cases[] = {
+        {"\n", false, {0, false, true}},   // the next line is still to be read
+        {"\n[", true, {1, true, false}},   // a header the window cuts short
+    };
+    for (const scan_width width : widths_to_test()) {
+        for (const auto& c : cases) {
+            for (std::size_t size = c.tail.size(); size <= 200; ++size) {
+                std::string bytes(size - c.tail.size(), 'q');
+                bytes += c.tail;
+                bytes += 'q';  // beyond the window
+                const std::size_t end = size;
+                const line_scan got = c.header ? inffile::find_header_of(bytes.data(), 0, end, "a", width)
+                                               : inffile::find_line_beginning_with(bytes.data(), 0, end, 'x', 'x', width);
+                const line_scan expected{end - c.expected.line, c.expected.found, c.expected.undecided};
+                EXPECT_TRUE(same(got, expected)) << "width " << static_cast<int>(width) << ", tail "
+                                                 << testing::PrintToString(std::string(c.tail)) << ", size " << size
+                                                 << ": " << show(got) << ", not " << show(expected);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -133,6 +133,27 @@ TEST(Lookup, TheTailOfALongLineIsNeverRead)
     EXPECT_EQ(lookup(cut_at_end, nullptr, "x"), "1\n");
 }
 
+// Lines that cross the edge of the reader's window, wherever it lies: the
+// tail of a long line stays skipped, and spaces that begin a line before
+// the edge still count after it.
+TEST(Lookup, LinesAcrossTheReadWindowsEdgeReadAsAnyOther)
+{
+    inffile_test::scratch_dir dir;
+    for (const std::size_t edge : {4096U, 6144U, 8192U, 12288U}) {
+        const std::vector<text_case> cases = {
+            {std::string(edge, 'z') + "x=1\n", nullptr, "x", std::nullopt},
+            {std::string(edge, 'z') + "[a]\nx=1\n", "a", "x", std::nullopt},
+            {std::string(edge - 101, 'z') + "\n" + std::string(254, ' ') + "x=1\n", nullptr, "x", std::nullopt},
+            {std::string(edge - 101, 'z') + "\n" + std::string(200, ' ') + "x=1\n", nullptr, "x", "1\n"},
+        };
+        for (const auto& c : cases) {
+            const std::string path = dir.write("edge.inf", c.content);
+            EXPECT_EQ(lookup(path, c.section, c.key), c.expected) << "edge " << edge << ", " << c.content.size()
+                                                                  << " bytes";
+        }
+    }
+}
+
 TEST(Lookup, ASectionNameTooLongForTheHeaderBufferIsNeverFound)
 {
     inffile_test::scratch_dir dir;
