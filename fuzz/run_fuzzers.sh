@@ -18,9 +18,9 @@ mkdir -p "$work/findings"
 pids=
 for target in $targets; do
     case $target in
-        # Files longer than two of the reader's 6 KiB windows, so lines cross
-        # their edges.
-        fuzz_lookup) max_len=14000 ;;
+        # Files longer than two of the reader's windows (6.75 KiB), so lines
+        # cross their edges.
+        fuzz_lookup) max_len=15000 ;;
         *) max_len=4096 ;;
     esac
     mkdir -p "$work/$target"

@@ -83,8 +83,8 @@ extern "C" {
 #define INF_NUMBER_SIZE 64
 
 /* The most stack one call uses, in bytes: the file is read through a window
- * of 6 KiB on the stack, not through a heap buffer, so a call fits a thread
- * with a small stack. */
+ * of under 7 KiB on the stack, not through a heap buffer, so a call fits a
+ * thread with a small stack. */
 #define INF_STACK_MAX 8192
 
 /*
