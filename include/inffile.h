@@ -126,11 +126,13 @@ INFFILE_EXPORT char *get_string_from_inf_file(const char *path, const char *sect
  * section: the section name; required.
  * found:   receives the answer; required.
  *
- * Returns 0 when the platform file INF_PLATFORM_FILE was read: *found is 1
- * when a header of the section is in it, 0 when not (a section name longer
- * than INF_SECTION_MAX is never found).  Returns -1 when section or found is
- * NULL or the platform file cannot be opened; *found is then 0 where found
- * is not NULL.  *found is written 0 before anything else is done.
+ * Returns 0 when the platform file INF_PLATFORM_FILE was opened: *found is
+ * 1 when a header of the section is in it, 0 when not (a section name longer
+ * than INF_SECTION_MAX is never found).  A read error counts as the end of
+ * the file: a header read before it is found, and when none was, the result
+ * is 0 with *found 0.  Returns -1 when section or found is NULL or the
+ * platform file cannot be opened; *found is then 0 where found is not NULL.
+ * *found is written 0 before anything else is done.
  */
 INFFILE_EXPORT int32_t check_section_in_inf_file(const char *section, int32_t *found);
 

@@ -36,7 +36,9 @@ static_assert(read_ahead_size > raw_line_max, "a whole line must fit in the wind
 // One line of a file.  Both views point into the stream's window and stay
 // valid until the next read from it.
 struct inf_line {
-    std::string_view raw;   // the bytes read for the line, newline included
+    // The line's bytes up to and including its newline; the first
+    // raw_line_max of a longer line; a last line without a newline as it is.
+    std::string_view raw;
     std::string_view text;  // the normalised line, a part of raw
     bool cut = false;       // the physical line was longer: its tail was skipped
 };
