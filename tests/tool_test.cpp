@@ -323,6 +323,52 @@ TEST(Tool, DumpMarksTheLinesNoSectionLookupReturns)
               "10: [c x = \"3\"  # found only without a section: its header at line 9 has no \"]\"\n");
 }
 
+// "[a]b]" repeats [a], but it is the first header of [a]b], whose lookups
+// return the keys below it: dump must not call them found only without a
+// section, nor lint.
+TEST(Tool, AHeaderOpensEverySectionWhoseNameAndBracketBeginIt)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("brackets.inf",
+                                           "[a]\n"
+                                           "k = 1\n"
+                                           "[a]b]\n"
+                                           "k = 2\n"
+                                           "j = 3\n"
+                                           "j = 4\n"
+                                           "[a]b]c]\n"
+                                           "j = 5\n");
+    const process_result dump = inffile({"dump", "-f", path});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out,
+              "2: [a] k = \"1\\n\"\n"
+              "4: [a] k = \"2\\n\"  # found by a lookup in [a]b], which its header also opens, and without a "
+              "section: [a] begins again at line 3, where a lookup in [a] stops\n"
+              "5: [a] j = \"3\\n\"  # never returned: [a] begins again at line 3, where a lookup in [a] stops, "
+              "and line 6 sets j again\n"
+              "6: [a] j = \"4\\n\"  # found by a lookup in [a]b], which its header also opens: [a] begins again at "
+              "line 3, where a lookup in [a] stops, and line 8 sets j again\n"
+              "8: [a] j = \"5\\n\"  # found by a lookup in [a]b]c], which its header also opens, and without a "
+              "section: [a] begins again at line 7, where a lookup in [a] stops\n");
+    expect_get(path, "a", "k", "1\n");
+    expect_get(path, "a]b", "k", "2\n");
+    expect_get(path, "a]b", "j", "4\n");
+    expect_get(path, "a]b]c", "j", "5\n");
+
+    const process_result lint = inffile({"lint", path});
+    EXPECT_EQ(lint.out,
+              path + ":3: warning: this header opens section [a] and also [a]b]: a header belongs to every section "
+                     "whose name and \"]\" begin it\n" +
+                  path + ":3: warning: section [a] already began at line 1: a lookup in [a] stops at this header, "
+                         "so the keys below it are found only by a lookup in [a]b] or without a section\n" +
+                  path + ":6: warning: \"j\" is set again in [a] (also at line 5): a lookup returns only the last "
+                         "one\n" +
+                  path + ":7: warning: this header opens section [a] and also [a]b], [a]b]c]: a header belongs to "
+                         "every section whose name and \"]\" begin it\n" +
+                  path + ":7: warning: section [a] already began at line 1: a lookup in [a] stops at this header, "
+                         "so the keys below it are found only by a lookup in [a]b]c] or without a section\n");
+}
+
 TEST(Tool, DumpJsonHoldsEveryByte)
 {
     const inffile_test::scratch_dir scratch;
@@ -402,6 +448,9 @@ TEST(Tool, LintWarnsOfEachSurprise)
         {"header_without_bracket.inf",
          {{1, "the header has no closing \"]\": no section lookup finds it or the keys below it"}}},
         {"text_after_header.inf", {{1, "the text after \"]\" is ignored: this header opens section [a]"}}},
+        {"bracket_in_name.inf",
+         {{1, "this header opens section [a] and also [a]b]: a header belongs to every section whose name and "
+              "\"]\" begin it"}}},
         {"long_section_name.inf",
          {{1, "the section name is 126 bytes long: no lookup finds a section whose name is longer than 125 "
               "bytes"}}},

@@ -63,12 +63,21 @@ std::string note(const file_layout& layout, const key_line& entry)
         why = section + " begins again at line " + std::to_string(header.line) + ", where a lookup in " + section +
               " stops";
     }
+    const auto set_again = [&] {
+        return "line " + std::to_string(*entry.set_again_in_file) + " sets " + escaped(entry.key) + " again";
+    };
+    // Only a header that repeats its section can open a longer one first,
+    // so there is always a why beside it.
+    if (entry.found_in_longer_section) {
+        const std::string found =
+            "found by a lookup in " + bracketed(*entry.found_in_longer_section) + ", which its header also opens";
+        return entry.found_without_section ? found + ", and without a section: " + why
+                                           : found + ": " + why + ", and " + set_again();
+    }
     if (entry.found_without_section) {
         return "found only without a section: " + why;
     }
-    const std::string set_again =
-        "line " + std::to_string(*entry.set_again_in_file) + " sets " + escaped(entry.key) + " again";
-    return "never returned: " + (why.empty() ? set_again : why + ", and " + set_again);
+    return "never returned: " + (why.empty() ? set_again() : why + ", and " + set_again());
 }
 
 // The header a line is under, as dump shows it.

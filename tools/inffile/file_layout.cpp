@@ -35,7 +35,7 @@ file_layout lay_out(const std::vector<file_line>& lines)
 
     for (const file_line& line : lines) {
         if (inffile::is_header(line.text)) {
-            header_line header{line.number, std::nullopt, false, std::nullopt};
+            header_line header{line.number, std::nullopt, false, std::nullopt, {}, {}};
             if (const auto section = section_of(line.text)) {
                 header.section = std::string(*section);
                 header.name_too_long = !inffile::section_can_match(*section);
@@ -43,6 +43,18 @@ file_layout lay_out(const std::vector<file_line>& lines)
                     const auto [first, inserted] = first_header.try_emplace(*header.section, layout.headers.size());
                     if (!inserted) {
                         header.repeats = layout.headers[first->second].line;
+                    }
+                    const std::string_view text = line.text;
+                    for (std::size_t close = text.find(']', header.section->size() + 2);
+                         close != std::string_view::npos; close = text.find(']', close + 1)) {
+                        const std::string_view name = text.substr(1, close - 1);
+                        if (!inffile::section_can_match(name)) {
+                            break;
+                        }
+                        header.also_opens.emplace_back(name);
+                        if (first_header.try_emplace(std::string(name), layout.headers.size()).second) {
+                            header.also_first.emplace_back(name);
+                        }
                     }
                 }
             }
@@ -85,6 +97,9 @@ file_layout lay_out(const std::vector<file_line>& lines)
             const header_line& header = layout.headers[*entry.header];
             entry.found_in_section = header.section && !header.name_too_long && !header.repeats &&
                                      !entry.set_again_in_block;
+            if (!entry.set_again_in_block && !header.also_first.empty()) {
+                entry.found_in_longer_section = header.also_first.front();
+            }
         }
     }
     return layout;

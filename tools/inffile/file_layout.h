@@ -29,6 +29,13 @@ struct header_line {
     // The first header of the same section, when this one repeats it: a
     // lookup in the section stops at this one.
     std::optional<std::size_t> repeats;
+    // The longer names it opens as well: a header belongs to every section
+    // whose "[" name "]" begins it, so each later "]" ends another name, and
+    // "[a]b]" is a header of a]b as much as of a.  Those of them whose first
+    // header this is are in also_first: a lookup in one of them starts
+    // below it.
+    std::vector<std::string> also_opens;
+    std::vector<std::string> also_first;
 };
 
 struct key_line {
@@ -39,6 +46,8 @@ struct key_line {
     std::optional<std::size_t> set_again_in_block;  // the next line below that sets key under the same header
     std::optional<std::size_t> set_again_in_file;   // the next line below that sets key anywhere
     bool found_in_section = false;       // returned by a lookup in its section
+    // Returned by a lookup in this longer section that its header opens too.
+    std::optional<std::string> found_in_longer_section;
     bool found_without_section = false;  // returned by a lookup without a section
 };
 

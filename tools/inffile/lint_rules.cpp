@@ -96,6 +96,18 @@ std::string section_name(const header_line& header)
     return bracketed(*header.section);
 }
 
+std::string sections_listed(const std::vector<std::string>& names, std::string_view separator)
+{
+    std::string listed;
+    for (const std::string& name : names) {
+        if (!listed.empty()) {
+            listed += separator;
+        }
+        listed += bracketed(name);
+    }
+    return listed;
+}
+
 class linter {
 public:
     explicit linter(const std::vector<file_line>& lines) : lines_(lines), layout_(lay_out(lines)) {}
@@ -147,13 +159,21 @@ private:
                            std::to_string(INF_SECTION_MAX) + " bytes");
         } else {
             const std::string_view after = std::string_view(line.text).substr(header.section->size() + 2);
-            if (!blank(after)) {
+            if (!header.also_opens.empty()) {
+                warn(line, "this header opens section " + section_name(header) + " and also " +
+                               sections_listed(header.also_opens, ", ") +
+                               ": a header belongs to every section whose name and \"]\" begin it");
+            } else if (!blank(after)) {
                 warn(line, "the text after \"]\" is ignored: this header opens section " + section_name(header));
             }
             if (header.repeats) {
+                const std::string found_by =
+                    header.also_first.empty()
+                        ? "only without a section"
+                        : "only by a lookup in " + sections_listed(header.also_first, " or ") + " or without a section";
                 warn(line, "section " + section_name(header) + " already began at line " +
                                std::to_string(*header.repeats) + ": a lookup in " + section_name(header) +
-                               " stops at this header, so the keys below it are found only without a section");
+                               " stops at this header, so the keys below it are found " + found_by);
             }
         }
         if (line.number == lines_.size()) {
