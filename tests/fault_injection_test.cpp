@@ -207,4 +207,34 @@ TEST_F(FileCallFailures, ShortReadsChangeNothing)
     }
 }
 
+// A missing argument is refused before anything is opened, the platform
+// file included (here a file of the test's, so an open would be counted).
+TEST_F(FileCallFailures, AMissingArgumentOpensNothing)
+{
+    inffile_test::scratch_dir dir;
+    const std::string path = dir.write("a.inf", content);
+    const char* file = path.c_str();
+    char dst[dst_size];
+    int32_t out = 0;
+    const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
+        {"string, no path", [&] { return get_string_from_inf_file(nullptr, "a", "x", dst, sizeof dst) == nullptr; }},
+        {"string, no key", [&] { return get_string_from_inf_file(file, "a", nullptr, dst, sizeof dst) == nullptr; }},
+        {"string, no dst", [&] { return get_string_from_inf_file(file, "a", "x", nullptr, sizeof dst) == nullptr; }},
+        {"string, len 0", [&] { return get_string_from_inf_file(file, "a", "x", dst, 0) == nullptr; }},
+        {"platform string, no key",
+         [&] { return get_string_from_platform_inf("a", nullptr, dst, sizeof dst) == nullptr; }},
+        {"integer, no key", [&] { return get_integer_from_inf_file(file, "a", nullptr) == 0; }},
+        {"integer, no value", [&] { return get_integer_from_inf_file_v2(file, "a", "x", nullptr) == -1; }},
+        {"platform integer, no value", [&] { return get_integer_from_platform_inf_v2("a", "x", nullptr) == -1; }},
+        {"section, no found", [&] { return check_section_in_inf_file("a", nullptr) == -1; }},
+        {"section, no section", [&] { return check_section_in_inf_file(nullptr, &out) == -1 && out == 0; }},
+    };
+    for (const auto& [what, refused] : calls) {
+        out = 7;
+        start({call::open, 0, 0, path});
+        EXPECT_TRUE(refused()) << what;
+        EXPECT_EQ(counted().opens, 0) << what;
+    }
+}
+
 }  // namespace
