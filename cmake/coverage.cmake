@@ -1,5 +1,6 @@
 # The coverage report of the library's own code, src/: every line and every
-# branch.  Run the tests first, then:
+# branch.  Run the tests first (`cmake --workflow --preset coverage` clears
+# the counts of earlier runs, then runs them), then:
 #
 #   cmake --build --preset coverage --target coverage-report
 #
@@ -11,6 +12,14 @@
 find_program(INFFILE_GCOVR gcovr REQUIRED)
 set(INFFILE_COVERAGE_MIN_LINES 100 CACHE STRING "Least percentage of the lines of src/ the tests must run")
 set(INFFILE_COVERAGE_MIN_BRANCHES 100 CACHE STRING "Least percentage of the branches of src/ the tests must take")
+
+# The counts of earlier runs add up in the build folder, so a test that no
+# longer reaches a branch would still seem to: the coverage workflow clears
+# them before its tests run.
+add_custom_target(coverage-reset
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/remove_coverage_counts.cmake
+  COMMENT "Clearing the coverage counts of earlier runs"
+  VERBATIM)
 
 set(_inffile_report ${CMAKE_BINARY_DIR}/coverage)
 add_custom_target(coverage-report
