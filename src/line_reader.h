@@ -15,17 +15,20 @@ namespace inffile {
 // Bytes asked of the file per read: the window on the caller's stack.  On
 // a large file the reads cost more than the scan, so the window is as large
 // as INF_STACK_MAX allows beside the rest of a call: its frames, the
-// integer readers' buffer and the C library's calls take 850 to 1,100
-// bytes optimised, as stack_test measures at each level, and about 1.5 KiB
-// unoptimised, where every temporary has a slot of its own.  A quarter KiB
-// is left for other compilers.
+// integer readers' buffer and the C library's calls, which stack_test
+// measures.  Optimised, they take 850 to 1,300 bytes, the most at -Og with
+// stack protection, frame pointers and libstdc++'s assertions, so the
+// window leaves 1.5 KiB.  Unoptimised, every temporary has a slot of its
+// own and they take about 1.5 KiB, so the window leaves 2 KiB.
 #if defined(__OPTIMIZE__)
-inline constexpr std::size_t read_ahead_size = 7 * 1024 - 256;
+inline constexpr std::size_t read_ahead_size = 6 * 1024 + 512;
+inline constexpr std::size_t beside_window = 1536;
 #else
 inline constexpr std::size_t read_ahead_size = 6 * 1024;
+inline constexpr std::size_t beside_window = 2048;
 #endif
 
-static_assert(read_ahead_size + 1024 <= INF_STACK_MAX, "room beside the window for the rest of a call");
+static_assert(read_ahead_size + beside_window <= INF_STACK_MAX, "room beside the window for the rest of a call");
 
 // A line is at most this many bytes, its newline counted; the rest of a
 // longer line is skipped.

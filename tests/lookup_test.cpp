@@ -139,7 +139,7 @@ TEST(Lookup, TheTailOfALongLineIsNeverRead)
 TEST(Lookup, LinesAcrossTheReadWindowsEdgeReadAsAnyOther)
 {
     inffile_test::scratch_dir dir;
-    for (const std::size_t edge : {4096U, 6144U, 6912U, 8192U, 12288U, 13824U}) {
+    for (const std::size_t edge : {4096U, 6144U, 6656U, 8192U, 12288U, 13312U}) {
         const std::vector<text_case> cases = {
             {std::string(edge, 'z') + "x=1\n", nullptr, "x", std::nullopt},
             {std::string(edge, 'z') + "[a]\nx=1\n", "a", "x", std::nullopt},
