@@ -51,8 +51,9 @@ if abidiff "$baseline" "$current"; then
 fi
 cat >&2 <<MESSAGE
 $library: the interface differs from $baseline (above).
-An intended addition is accepted by writing the baseline anew
-(cmake --build --preset abi --target abi-baseline) and committing it
-with the change; anything else is a break for the programs on the board.
+An intended addition is accepted by writing the baseline anew with the
+abi-baseline target of this build (cmake --build --preset abi, or ppc-abi
+for the board, --target abi-baseline) and committing it with the change;
+anything else is a break for the programs on the board.
 MESSAGE
 exit 1

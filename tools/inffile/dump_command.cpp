@@ -31,7 +31,9 @@ void print_help()
                  "line that has no NOTE, and 'inffile get KEY' the last line for KEY.  A NOTE\n"
                  "marks a line that a lookup in its section never returns: \"found only\n"
                  "without a section\" (before the first header, or under a second header of\n"
-                 "its section) or \"never returned\" (a later line sets the key again).\n"
+                 "its section), \"found by a lookup in [LONGER]\" (its header, such as\n"
+                 "[a]b], repeats its section but opens the longer section a]b first) or\n"
+                 "\"never returned\" (a later line sets the key again).\n"
                  "\n"
               << file_option_help
               << "      --json             print a JSON array of objects with the members line,\n"
