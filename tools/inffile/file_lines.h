@@ -11,7 +11,7 @@ namespace inffile_tool {
 
 struct file_line {
     std::size_t number = 0;  // counted from 1
-    std::string raw;         // the bytes the reader gave for it (see inf_line)
+    std::string raw;         // the bytes the reader gave for it (see inffile::raw_line)
     std::string text;        // the line as the lookups see it
     bool cut = false;        // longer than a line may be: its tail was skipped
 };
