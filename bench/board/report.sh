@@ -39,6 +39,11 @@ qemu=$(command -v qemu-ppc) || {
   echo "$0: qemu-ppc is not installed" >&2
   exit 2
 }
+# qemu 8.1 renamed -singlestep -one-insn-per-tb.
+one_instruction_per_block=-singlestep
+case $("$qemu" -h) in
+  *-one-insn-per-tb*) one_instruction_per_block=-one-insn-per-tb ;;
+esac
 
 # Where a buffer lands on the stack moves with the bytes of the program's
 # arguments and environment, which sit above it, and the C library's
@@ -62,7 +67,7 @@ count_instructions() {
   local count
   count=$(
     {
-      board_program -singlestep -d nochain,exec -D /dev/fd/3 build/bench/board/board_lookups "$@" 3>&1 1>&2 ||
+      board_program "$one_instruction_per_block" -d nochain,exec -D /dev/fd/3 build/bench/board/board_lookups "$@" 3>&1 1>&2 ||
         echo failed >failed
     } | grep -c '^Trace' || true
   )
