@@ -2,17 +2,31 @@
 // byte of interest stands.  A lookup spends its time on a large file here,
 // passing over the lines it does not need.
 //
-// Every build has the portable word-at-a-time scans (byte_scan_portable.cpp),
-// and the board runs them.  An x86 build may run SSE2 scans in their place
-// (INFFILE_X86_SCANS, byte_scan_sse2.cpp); both find the same bytes.
+// byte_scan::find_accepted<either>(from, end, first, second, accept) gives
+// the first byte in [from, end) that is first (or second, when either) and
+// that accept takes; byte_scan::find(from, end, byte) the first that is
+// byte.  Both give nullptr when there is none.
+//
+// The board, and every build without INFFILE_X86_SCANS, runs the portable
+// word-at-a-time scan; an x86-64 build with it runs the SSE2 one.  Both are
+// tested on the host.
 #pragma once
+
+#if defined(INFFILE_X86_SCANS)
+#include "byte_scan_sse2.h"
+#else
+#include <cstdint>
+
+#include "word_scan.h"
+#endif
 
 namespace inffile {
 
-// The first byte in [from, end) equal to byte, or nullptr.
-const char* find_byte(const char* from, const char* end, char byte) noexcept;
-
-// The first byte in [from, end) equal to first or second, or nullptr.
-const char* find_either_byte(const char* from, const char* end, char first, char second) noexcept;
+#if defined(INFFILE_X86_SCANS)
+using byte_scan = sse2_scan;
+#else
+// The widest word the processor loads and subtracts in one instruction.
+using byte_scan = word_scan<std::uintptr_t>;
+#endif
 
 }  // namespace inffile

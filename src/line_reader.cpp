@@ -106,7 +106,7 @@ bool line_reader::refill() noexcept
 bool line_reader::skip_rest_of_line() noexcept
 {
     for (;;) {
-        if (const char* newline = find_byte(window_ + begin_, window_ + end_, '\n')) {
+        if (const char* newline = byte_scan::find(window_ + begin_, window_ + end_, '\n')) {
             begin_ = static_cast<std::size_t>(newline - window_) + 1;
             in_long_line_ = false;
             return true;
@@ -127,7 +127,7 @@ bool line_reader::next(raw_line& line) noexcept
         const char* start = window_ + begin_;
         const std::size_t available = end_ - begin_;
         const std::size_t searched = available < raw_line_max ? available : raw_line_max;
-        if (const char* newline = find_byte(start, start + searched, '\n')) {
+        if (const char* newline = byte_scan::find(start, start + searched, '\n')) {
             const auto length = static_cast<std::size_t>(newline - start) + 1;
             line = {{start, length}, false};
             begin_ += length;
@@ -193,25 +193,33 @@ bool line_reader::skip_to(const line_start& start, char other) noexcept
         }
         const char* const first = window_ + begin_;
         const char* const stop = window_ + end_;
-        const char* at = first;
-        while (const char* hit = with_other ? find_either_byte(at, stop, probe, other) : find_byte(at, stop, probe)) {
-            const char* line = nullptr;
+        const char* line = nullptr;
+        const auto begins_wanted_line = [&](const char* hit) noexcept {
             if (with_other && *hit == other) {
                 line = line_begun_by(hit, first);
-            }
-            if (line == nullptr && *hit == probe && static_cast<std::size_t>(hit - first) >= start.probe) {
-                const char* text = hit - start.probe;
-                const auto shown = static_cast<std::size_t>(stop - text);
-                const std::string_view seen(text, shown < start.bytes.size() ? shown : start.bytes.size());
-                if (seen == first_bytes(start.bytes, seen.size())) {
-                    line = line_begun_by(text, first);
+                if (line != nullptr) {
+                    return true;
                 }
             }
-            if (line != nullptr) {
-                begin_ = static_cast<std::size_t>(line - window_);
-                return true;
+            if ((with_other && *hit != probe) || static_cast<std::size_t>(hit - first) < start.probe) {
+                return false;
             }
-            at = hit + 1;
+            // The bytes of start that the window shows must be there.
+            const char* text = hit - start.probe;
+            const std::size_t shown = static_cast<std::size_t>(stop - text) < start.bytes.size()
+                                          ? static_cast<std::size_t>(stop - text)
+                                          : start.bytes.size();
+            for (std::size_t at = 0; at < shown; ++at) {
+                if (text[at] != start.bytes[at]) {
+                    return false;
+                }
+            }
+            line = line_begun_by(text, first);
+            return line != nullptr;
+        };
+        if (byte_scan::find_accepted<with_other>(first, stop, probe, other, begins_wanted_line) != nullptr) {
+            begin_ = static_cast<std::size_t>(line - window_);
+            return true;
         }
         // The window's last line, unless a newline ends the window: kept
         // when it is shorter than a line, else its tail is skipped.

@@ -45,6 +45,8 @@ struct raw_line {
 struct line_start {
     // bytes must not be empty.
     explicit line_start(std::string_view bytes) noexcept;
+    // The same, looking for the byte at probe, which the caller knows.
+    line_start(std::string_view start, std::size_t probe_at) noexcept : bytes(start), probe(probe_at) {}
 
     std::string_view bytes;
     std::size_t probe = 0;  // the index in bytes of the byte looked for

@@ -59,7 +59,7 @@ constexpr bool is_header(std::string_view text) noexcept
 }
 
 // Whether text holds byte.  A loop, not find(): names are short, and a call
-// into the C library costs more than their bytes.
+// into the C library costs more than their bytes do.
 constexpr bool holds(std::string_view text, char byte) noexcept
 {
     for (const char c : text) {
@@ -68,6 +68,20 @@ constexpr bool holds(std::string_view text, char byte) noexcept
         }
     }
     return false;
+}
+
+// Whether text begins with prefix.  A loop, for the same reason.
+constexpr bool begins_with(std::string_view text, std::string_view prefix) noexcept
+{
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t at = 0; at < prefix.size(); ++at) {
+        if (text[at] != prefix[at]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether any header can belong to section.  Not when its header text
@@ -88,7 +102,7 @@ static_assert(INF_SECTION_MAX + 3 == INF_HEADER_SIZE, "\"[\", \"]\" and the term
 constexpr bool is_header_of(std::string_view text, std::string_view section) noexcept
 {
     return section_can_match(section) && text.size() >= section.size() + 2 && text.front() == '[' &&
-           first_bytes(after_bytes(text, 1), section.size()) == section && text[section.size() + 1] == ']';
+           begins_with(after_bytes(text, 1), section) && text[section.size() + 1] == ']';
 }
 
 // What every key line for key begins with: the key itself, or the "=" for
@@ -102,7 +116,7 @@ constexpr std::string_view key_line_start(std::string_view key) noexcept
 // of the text is its value.
 constexpr bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
 {
-    if (first_bytes(text, key.size()) != key) {
+    if (!begins_with(text, key)) {
         return false;
     }
     const std::string_view rest = after_blanks(after_bytes(text, key.size()));

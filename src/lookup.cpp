@@ -25,9 +25,12 @@ bool find_section(line_reader& reader, std::string_view section) noexcept
     }
     char header[INF_HEADER_SIZE];
     header[0] = '[';
-    std::memcpy(header + 1, section.data(), section.size());
+    for (std::size_t at = 0; at < section.size(); ++at) {
+        header[at + 1] = section[at];
+    }
     header[section.size() + 1] = ']';
-    const line_start start(std::string_view(header, section.size() + 2));
+    // "[" is rare in a file but for its headers: the scan looks for it.
+    const line_start start(std::string_view(header, section.size() + 2), 0);
     raw_line line;
     while (reader.next_beginning_with(start, line)) {
         if (is_header_of(normalise_line(line.bytes), section)) {

@@ -33,7 +33,8 @@ struct word_scan {
     // value, kept in a register.  A compiler that sees a constant builds it
     // anew in every use from halves (two instructions each on the board),
     // where a register holds it for one.
-    static Word in_register(Word value) noexcept
+    template <class Value>
+    static Value in_register(Value value) noexcept
     {
         asm("" : "+r"(value));
         return value;
@@ -46,95 +47,91 @@ struct word_scan {
         return word;
     }
 
-    // Where a flag of (x ^ pattern) - ones may stand, before the top bits
-    // are picked out.
+    // Where the top bit of a byte is set, (x ^ pattern) - ones flags it.
     static constexpr Word may_hold(Word word, Word pattern, Word one_in_each) noexcept
     {
         return (word ^ pattern) - one_in_each;
     }
 
-    // The first byte of the block at from that is first or second, or
-    // nullptr; a word flagged only falsely is passed over.
-    static const char* in_block(const char* from, char first, char second, Word flags[4], Word top_bits) noexcept
+    // The first byte in [from, end) that is first or, when either, second,
+    // and that accept(at) takes; nullptr when there is none.  accept is
+    // called for the matching bytes in order, and the scan goes on after
+    // those it refuses without starting over.
+    template <bool either, class Accept>
+    static const char* find_accepted(const char* from, const char* end, char first, char second,
+                                     Accept accept) noexcept
     {
-        for (std::size_t word = 0; word < 4; ++word) {
-            if ((flags[word] & top_bits) != 0) {
-                const char* at = from + word * sizeof(Word);
-                for (std::size_t byte = 0; byte < sizeof(Word); ++byte) {
-                    if (at[byte] == first || at[byte] == second) {
-                        return at + byte;
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    // The first of first or second in [from, end), or nullptr.
-    static const char* find_either(const char* from, const char* end, char first, char second) noexcept
-    {
+        const auto matches = [&](char byte) { return byte == first || (either && byte == second); };
         // Byte by byte up to a word boundary, so that every load below is
         // aligned: the board's processor may split or trap on others.
-        while (from < end && reinterpret_cast<std::uintptr_t>(from) % sizeof(Word) != 0) {
-            if (*from == first || *from == second) {
+        for (; from < end && reinterpret_cast<std::uintptr_t>(from) % sizeof(Word) != 0; ++from) {
+            if (matches(*from) && accept(from)) {
                 return from;
             }
-            ++from;
         }
         const Word pattern_first = in_register(repeated(first));
         const Word pattern_second = in_register(repeated(second));
         const Word one_in_each = in_register(ones);
         const Word top_bits = in_register(tops);
-        for (; static_cast<std::size_t>(end - from) >= block; from += block) {
-            Word flags[4];
-            for (std::size_t word = 0; word < 4; ++word) {
-                const Word bytes = load(from + word * sizeof(Word));
-                flags[word] = may_hold(bytes, pattern_first, one_in_each) | may_hold(bytes, pattern_second, one_in_each);
+        const auto flags_of = [&](Word bytes) {
+            Word flags = may_hold(bytes, pattern_first, one_in_each);
+            if constexpr (either) {
+                flags |= may_hold(bytes, pattern_second, one_in_each);
             }
-            if (((flags[0] | flags[1] | flags[2] | flags[3]) & top_bits) != 0) {
-                if (const char* at = in_block(from, first, second, flags, top_bits)) {
+            return flags & top_bits;
+        };
+        // The bytes of a flagged word, one by one: a word flagged only
+        // falsely, or whose matches accept refuses, gives nullptr.
+        const auto in_word = [&](const char* word, Word flags) -> const char* {
+            if (flags != 0) {
+                for (std::size_t byte = 0; byte < sizeof(Word); ++byte) {
+                    if (matches(word[byte]) && accept(word + byte)) {
+                        return word + byte;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        const char* const blocks_end = from + static_cast<std::size_t>(end - from) / block * block;
+        for (; from != blocks_end; from += block) {
+            const Word flags0 = flags_of(load(from));
+            const Word flags1 = flags_of(load(from + sizeof(Word)));
+            const Word flags2 = flags_of(load(from + 2 * sizeof(Word)));
+            const Word flags3 = flags_of(load(from + 3 * sizeof(Word)));
+            if ((flags0 | flags1 | flags2 | flags3) != 0) [[unlikely]] {
+                // In order, and no further than the first byte accepted:
+                // accept may remember what it took.  The block's address is
+                // taken through a register, or the compiler keeps a pointer
+                // for each word in the loop above, four more additions a
+                // block.
+                const char* const words = in_register(from);
+                const char* at = in_word(words, flags0);
+                if (at == nullptr) {
+                    at = in_word(words + sizeof(Word), flags1);
+                }
+                if (at == nullptr) {
+                    at = in_word(words + 2 * sizeof(Word), flags2);
+                }
+                if (at == nullptr) {
+                    at = in_word(words + 3 * sizeof(Word), flags3);
+                }
+                if (at != nullptr) {
                     return at;
                 }
             }
         }
         for (; from < end; ++from) {
-            if (*from == first || *from == second) {
+            if (matches(*from) && accept(from)) {
                 return from;
             }
         }
         return nullptr;
     }
 
-    // The first byte in [from, end), or nullptr.  The same walk as
-    // find_either with half the compares.
+    // The first byte in [from, end) equal to byte, or nullptr.
     static const char* find(const char* from, const char* end, char byte) noexcept
     {
-        while (from < end && reinterpret_cast<std::uintptr_t>(from) % sizeof(Word) != 0) {
-            if (*from == byte) {
-                return from;
-            }
-            ++from;
-        }
-        const Word pattern = in_register(repeated(byte));
-        const Word one_in_each = in_register(ones);
-        const Word top_bits = in_register(tops);
-        for (; static_cast<std::size_t>(end - from) >= block; from += block) {
-            Word flags[4];
-            for (std::size_t word = 0; word < 4; ++word) {
-                flags[word] = may_hold(load(from + word * sizeof(Word)), pattern, one_in_each);
-            }
-            if (((flags[0] | flags[1] | flags[2] | flags[3]) & top_bits) != 0) {
-                if (const char* at = in_block(from, byte, byte, flags, top_bits)) {
-                    return at;
-                }
-            }
-        }
-        for (; from < end; ++from) {
-            if (*from == byte) {
-                return from;
-            }
-        }
-        return nullptr;
+        return find_accepted<false>(from, end, byte, byte, [](const char*) { return true; });
     }
 };
 

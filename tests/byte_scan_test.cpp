@@ -1,6 +1,7 @@
-// The bulk scans: the build's own, and the portable word-at-a-time scan at
-// the board's word width and the host's, find the byte a plain walk finds,
-// at every alignment and length, and never look past the end they are given.
+// The bulk scans: the portable word-at-a-time scan at the board's word
+// width and the host's, and the SSE2 scan where the host has it, find the
+// byte a plain walk finds, at every alignment and length, go on past the
+// bytes their caller refuses, and never look past the end they are given.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,36 +11,43 @@
 
 #include "byte_scan.h"
 #include "word_scan.h"
+#if defined(__SSE2__)
+#include "byte_scan_sse2.h"
+#endif
 
 namespace {
 
-using finder = const char* (*)(const char*, const char*, char, char);
+// Finds first or second in [from, end), taking only the bytes whose offset
+// from base is odd when odd_only: a caller that refuses some hits.
+using finder = const char* (*)(const char* base, const char* from, const char* end, char first, char second,
+                               bool odd_only);
 
-const char* plain_find(const char* from, const char* end, char first, char second)
+const char* plain_find(const char* base, const char* from, const char* end, char first, char second, bool odd_only)
 {
     for (; from < end; ++from) {
-        if (*from == first || *from == second) {
+        if ((*from == first || *from == second) && (!odd_only || (from - base) % 2 == 1)) {
             return from;
         }
     }
     return nullptr;
 }
 
-template <class Word>
-const char* word_find_either(const char* from, const char* end, char first, char second)
+template <class Scan>
+const char* scan_either(const char* base, const char* from, const char* end, char first, char second, bool odd_only)
 {
-    return inffile::word_scan<Word>::find_either(from, end, first, second);
+    return Scan::template find_accepted<true>(from, end, first, second, [&](const char* at) {
+        return !odd_only || (at - base) % 2 == 1;
+    });
 }
 
-template <class Word>
-const char* word_find(const char* from, const char* end, char first, char)
+template <class Scan>
+const char* scan_one(const char* base, const char* from, const char* end, char first, char, bool odd_only)
 {
-    return inffile::word_scan<Word>::find(from, end, first);
-}
-
-const char* build_find(const char* from, const char* end, char first, char)
-{
-    return inffile::find_byte(from, end, first);
+    if (!odd_only) {
+        return Scan::find(from, end, first);
+    }
+    return Scan::template find_accepted<false>(from, end, first, first,
+                                               [&](const char* at) { return (at - base) % 2 == 1; });
 }
 
 struct named_finder {
@@ -49,12 +57,16 @@ struct named_finder {
 };
 
 const std::vector<named_finder> finders = {
-    {"the build's find_either_byte", inffile::find_either_byte, false},
-    {"the build's find_byte", build_find, true},
-    {"32-bit words, either", word_find_either<std::uint32_t>, false},
-    {"32-bit words, one", word_find<std::uint32_t>, true},
-    {"64-bit words, either", word_find_either<std::uint64_t>, false},
-    {"64-bit words, one", word_find<std::uint64_t>, true},
+    {"the build's scan, either", scan_either<inffile::byte_scan>, false},
+    {"the build's scan, one", scan_one<inffile::byte_scan>, true},
+    {"32-bit words, either", scan_either<inffile::word_scan<std::uint32_t>>, false},
+    {"32-bit words, one", scan_one<inffile::word_scan<std::uint32_t>>, true},
+    {"64-bit words, either", scan_either<inffile::word_scan<std::uint64_t>>, false},
+    {"64-bit words, one", scan_one<inffile::word_scan<std::uint64_t>>, true},
+#if defined(__SSE2__)
+    {"SSE2, either", scan_either<inffile::sse2_scan>, false},
+    {"SSE2, one", scan_one<inffile::sse2_scan>, true},
+#endif
 };
 
 TEST(ByteScan, EveryScanFindsWhatAPlainWalkFinds)
@@ -63,8 +75,8 @@ TEST(ByteScan, EveryScanFindsWhatAPlainWalkFinds)
     // above the wanted one next to it) among the wanted ones.
     const std::string alphabet = "ab[\n \x80\xff\x5c\x5a\x01";
     std::mt19937 random(7);
-    // The scans are given windows inside a larger buffer, so that a load
-    // past the end would read bytes that could match: the end is honoured.
+    // The scans are given runs inside a larger buffer, so that a load past
+    // the end would read bytes that could match: the end is honoured.
     std::vector<char> buffer(300);
     for (int round = 0; round < 3000; ++round) {
         for (char& byte : buffer) {
@@ -74,12 +86,15 @@ TEST(ByteScan, EveryScanFindsWhatAPlainWalkFinds)
         const std::size_t length = random() % 5 == 0 ? random() % 250 : random() % 40;
         const char first = "[\n\xff"[random() % 3];
         const char second = "a\x5b"[random() % 2];
-        const char* from = buffer.data() + begin;
+        const bool odd_only = random() % 2 == 0;
+        const char* base = buffer.data();
+        const char* from = base + begin;
         const char* end = from + length;
         for (const auto& [name, find, one_byte] : finders) {
-            const char* expected = plain_find(from, end, first, one_byte ? first : second);
-            ASSERT_EQ(find(from, end, first, second), expected)
-                << name << ", round " << round << ", offset " << begin << ", length " << length;
+            const char* expected = plain_find(base, from, end, first, one_byte ? first : second, odd_only);
+            ASSERT_EQ(find(base, from, end, first, second, odd_only), expected)
+                << name << ", round " << round << ", offset " << begin << ", length " << length
+                << (odd_only ? ", odd offsets only" : "");
         }
     }
 }
@@ -88,7 +103,7 @@ TEST(ByteScan, AnEmptyRunHoldsNothing)
 {
     const char bytes[] = "[";
     for (const auto& [name, find, one_byte] : finders) {
-        EXPECT_EQ(find(bytes, bytes, '[', '['), nullptr) << name;
+        EXPECT_EQ(find(bytes, bytes, bytes, '[', '[', false), nullptr) << name;
     }
 }
 
