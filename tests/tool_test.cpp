@@ -143,7 +143,7 @@ TEST(Tool, AnswersWithItsExitStatusAndOutputs)
         {{"frob"}, 2, "", usage("unknown command 'frob'", "")},
         {{"--frob"}, 2, "", usage("unrecognized option '--frob'", "")},
         {{"get"}, 2, "", usage("missing KEY", "get")},
-        {{"get", "-f", two, "x", "y"}, 2, "", usage("extra operand 'y'", "get")},
+        {{"get-int", "-f", two, "x", "y"}, 2, "", usage("extra operand 'y'", "get-int")},
         {{"get", "--bogus", "x"}, 2, "", usage("unrecognized option '--bogus'", "get")},
         {{"get", "x", "-s"}, 2, "", usage("option requires an argument -- 's'", "get")},
         {{"get-int", "--raw", "x"}, 2, "", usage("unrecognized option '--raw'", "get-int")},
@@ -156,7 +156,7 @@ TEST(Tool, AnswersWithItsExitStatusAndOutputs)
 
 TEST(Tool, HelpsAndTellsItsVersion)
 {
-    for (const std::string command : {"", "get", "get-int", "has-section", "dump", "lint"}) {
+    for (const std::string command : {"", "get", "get-int", "has-section", "sections", "keys", "dump", "lint"}) {
         for (const std::string option : {"--help", "-h"}) {
             std::vector<std::string> arguments = {option};
             if (!command.empty()) {
@@ -164,7 +164,7 @@ TEST(Tool, HelpsAndTellsItsVersion)
             }
             const process_result result = inffile(arguments);
             EXPECT_EQ(result.status, 0) << shown(arguments);
-            EXPECT_TRUE(result.out.starts_with("Usage: inffile " + (command.empty() ? "COMMAND" : command) + " "))
+            EXPECT_TRUE(result.out.starts_with("Usage: inffile " + (command.empty() ? "[-f FILE]" : command) + " "))
                 << shown(arguments) << ":\n"
                 << result.out;
             EXPECT_EQ(result.err, "") << shown(arguments);
