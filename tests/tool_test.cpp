@@ -475,6 +475,31 @@ TEST(Tool, LintWarnsOfEachSurprise)
          {{2, "the line is neither a key line (key = value), a header nor a comment: the library ignores it"}}},
         {"tab_before_header.inf",
          {{3, "the line begins with a tab, which is not blank: it is not read as a header"}}},
+        {"tab_before_comment.inf", {{2, "a tab before the comment stays in the value \"1.1.1.1\\t\""}}},
+        // What other dialects write, read differently here.
+        {"semicolon_key.inf", {{2, "\";\" starts no comment here, only \"#\" does: this is a key line for \";port\""}}},
+        {"semicolon_comment.inf",
+         {{2, "\";\" starts no comment here, only \"#\" does: the library ignores this line only because it holds "
+              "no \"=\""}}},
+        {"semicolon_in_value.inf",
+         {{2, "\";\" starts no comment here, only \"#\" does: the value is \"80 ; the default\\n\""}}},
+        {"spaced_section_name.inf",
+         {{1, "the section name \" net \" has blanks at its ends: they are part of the name, so a lookup in \"net\" "
+              "does not find this header"}}},
+        {"empty_section_name.inf",
+         {{1, "the section name is empty: only a lookup in the section \"\" finds this header"}}},
+        {"empty_key.inf", {{2, "the key is empty: only a lookup for the empty key \"\" finds this line"}}},
+        {"byte_order_mark.inf",
+         {{1, "the file begins with a UTF-8 byte-order mark: the library reads it as text, so this line is not a "
+              "header, and the keys below it are before the first header"},
+          {2, "a key line before the first header: only a lookup without a section finds \"port\""}}},
+        {"unicode_blanks.inf",
+         {{2, "the key \"port\xc2\xa0\" holds a no-break space (U+00A0): only spaces are blank, so it is part of the "
+              "key and a lookup for \"port\" does not find this line"},
+          {3, "a no-break space (U+00A0) at the end of the line is not blank: it stays in the value "
+              "\"gw\xc2\xa0\\n\""},
+          {4, "an ideographic space (U+3000) at the end of the line is not blank: it stays in the value "
+              "\"24\xe3\x80\x80\\n\""}}},
     };
     std::set<std::string> fixtures_covered;
     for (const auto& c : cases) {
