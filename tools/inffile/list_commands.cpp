@@ -14,7 +14,7 @@ namespace inffile_tool {
 namespace {
 
 constexpr known_option sections_options[] = {file_option, null_option};
-constexpr known_option keys_options[] = {file_option, section_option, null_option};
+constexpr known_option keys_options[] = {file_option, section_option, null_option, {"all", all_option, false}};
 
 void print_sections_help()
 {
@@ -32,12 +32,14 @@ void print_sections_help()
 
 void print_keys_help()
 {
-    print(std::string("Usage: inffile keys [-f FILE] [-s SECTION] [-z]\n"
+    print(std::string("Usage: inffile keys [-f FILE] [-s SECTION | --all] [-z]\n"
                       "List the keys a lookup in SECTION returns a value for, each once, in file\n"
                       "order: those of the key lines after the first header of SECTION, up to the\n"
                       "next header.  Without -s, the keys before the first header.\n"
                       "\n") +
           file_option_help + "  -s, --section=SECTION  list the keys of SECTION\n" +
+          "      --all              list every key of the file: those a lookup without a\n"
+          "                         section returns a value for\n" +
           "  -z, --null             end each key with a zero byte, not a newline\n" + help_option_help + "\n" +
           before_command_help +
           "\n"
@@ -108,6 +110,10 @@ int run_keys(const invocation& call)
     if (!start.options) {
         return start.status;
     }
+    const bool all = start.options->has(all_option);
+    if (all && start.options->has('s')) {
+        return usage_error("keys", "-s and --all exclude each other");
+    }
     const auto layout = read_layout(*start.options);
     if (!layout) {
         return exit_trouble;
@@ -127,7 +133,7 @@ int run_keys(const invocation& call)
     }
     std::set<std::string, std::less<>> listed;
     for (const key_line& entry : layout->keys) {
-        if (entry.header == block && listed.insert(entry.key).second) {
+        if ((all || entry.header == block) && listed.insert(entry.key).second) {
             print_name(entry.key, *start.options);
         }
     }

@@ -29,6 +29,7 @@ enum long_option : int {
     default_option,
     format_option,
     strict_option,
+    all_option,
 };
 
 // The options every command may take before its name as well as after it
