@@ -10,7 +10,14 @@ int open_for_reading(const char* path) noexcept
 {
     // Close-on-exec: a client that forks and runs another program while a
     // lookup is under way on another thread must not hand the file to it.
-    return ::open(path, O_RDONLY | O_CLOEXEC);
+    // An open that waits (a FIFO without a writer) and that a signal
+    // interrupts is opened again, as an interrupted read is read again.
+    for (;;) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+    }
 }
 
 long read_some(int fd, char* buffer, std::size_t size) noexcept

@@ -8,7 +8,8 @@
 
 namespace inffile::file {
 
-// Opens path for reading, close-on-exec.  Returns the descriptor, or -1.
+// Opens path for reading, close-on-exec, retrying an open that a signal
+// interrupted.  Returns the descriptor, or -1.
 int open_for_reading(const char* path) noexcept;
 
 // Reads up to size bytes into buffer, retrying a read that a signal

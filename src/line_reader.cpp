@@ -2,34 +2,85 @@
 
 #include <cstring>
 
+#include "byte_scan.h"
 #include "file.h"
-#include "text_view.h"
 
 namespace inffile {
 
-inf_stream::~inf_stream()
+namespace {
+
+// How seldom a byte stands in a settings file, roughly: the higher, the
+// rarer.  Blanks, newlines, "=" and the bytes of other alphabets are never
+// looked for while a key or name holds anything else.
+constexpr unsigned char rarity_of(unsigned char c) noexcept
 {
-    if (fd_ >= 0) {
-        file::close(fd_);
+    constexpr char letters_most_common_first[] = "etaoinsrlcdumhpgbfyvwkxzjq";
+    if (c >= 'a' && c <= 'z') {
+        unsigned char rank = 1;
+        while (static_cast<unsigned char>(letters_most_common_first[rank - 1]) != c) {
+            ++rank;
+        }
+        return rank;
+    }
+    if (c >= '2' && c <= '9') {
+        return 20;
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return 30;
+    }
+    switch (c) {
+    case ' ':
+    case '\n':
+    case '=':
+        return 0;
+    case '0':
+    case '1':
+    case '_':
+    case '.':
+    case '-':
+    case '/':
+    case ':':
+        return 8;
+    default:
+        return c >= 0x80 ? 0 : 28;
     }
 }
 
-bool inf_stream::open(const char* path) noexcept
+// The same for every byte, worked out once by the compiler.
+struct rarity_table {
+    unsigned char of[256];
+};
+
+constexpr rarity_table make_rarity_table() noexcept
 {
-    fd_ = file::open_for_reading(path);
-#if defined(__OPTIMIZE__)
-    width_ = widest_scan();
-#else
-    // Unoptimised, the vector scans spill kilobytes of temporaries onto the
-    // stack, more than INF_STACK_MAX leaves beside the window.
-    width_ = scan_width::bytes;
-#endif
-    return fd_ >= 0;
+    rarity_table table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        table.of[c] = rarity_of(static_cast<unsigned char>(c));
+    }
+    return table;
+}
+
+constexpr rarity_table rarity = make_rarity_table();
+
+unsigned char rarity_of_byte(char byte) noexcept
+{
+    return rarity.of[static_cast<unsigned char>(byte)];
+}
+
+}  // namespace
+
+line_start::line_start(std::string_view start) noexcept : bytes(start)
+{
+    for (std::size_t at = 1; at < bytes.size(); ++at) {
+        if (rarity_of_byte(bytes[at]) > rarity_of_byte(bytes[probe])) {
+            probe = at;
+        }
+    }
 }
 
 // Moves the bytes not handed out yet to the front of the window and reads
 // more behind them.  False when the file gave nothing more.
-bool inf_stream::refill() noexcept
+bool line_reader::refill() noexcept
 {
     if (drained_) {
         return false;
@@ -50,14 +101,13 @@ bool inf_stream::refill() noexcept
     return true;
 }
 
-// Passes over the tail of a line that was longer than raw_line_max, up to
-// and including its newline.  False when the file ends first.
-bool inf_stream::skip_rest_of_line() noexcept
+// Passes over the tail of a line up to and including its newline.  False
+// when the file ends first.
+bool line_reader::skip_rest_of_line() noexcept
 {
     for (;;) {
-        const void* newline = std::memchr(window_ + begin_, '\n', end_ - begin_);
-        if (newline != nullptr) {
-            begin_ = static_cast<std::size_t>(static_cast<const char*>(newline) - window_) + 1;
+        if (const char* newline = find_byte(window_ + begin_, window_ + end_, '\n')) {
+            begin_ = static_cast<std::size_t>(newline - window_) + 1;
             in_long_line_ = false;
             return true;
         }
@@ -68,7 +118,7 @@ bool inf_stream::skip_rest_of_line() noexcept
     }
 }
 
-bool inf_stream::next_raw(std::string_view& raw, bool& cut) noexcept
+bool line_reader::next(raw_line& line) noexcept
 {
     if (in_long_line_ && !skip_rest_of_line()) {
         return false;
@@ -77,19 +127,15 @@ bool inf_stream::next_raw(std::string_view& raw, bool& cut) noexcept
         const char* start = window_ + begin_;
         const std::size_t available = end_ - begin_;
         const std::size_t searched = available < raw_line_max ? available : raw_line_max;
-        const void* newline = std::memchr(start, '\n', searched);
-        if (newline != nullptr) {
-            const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
-            raw = {start, length};
-            cut = false;
+        if (const char* newline = find_byte(start, start + searched, '\n')) {
+            const auto length = static_cast<std::size_t>(newline - start) + 1;
+            line = {{start, length}, false};
             begin_ += length;
             return true;
         }
         if (available > raw_line_max) {
-            // The tail of this line is skipped before the next one is read,
-            // so it can never pass for a header or a key line of its own.
-            raw = {start, raw_line_max};
-            cut = true;
+            // The tail of this line is skipped before the next one is read.
+            line = {{start, raw_line_max}, true};
             begin_ += raw_line_max;
             in_long_line_ = true;
             return true;
@@ -100,92 +146,102 @@ bool inf_stream::next_raw(std::string_view& raw, bool& cut) noexcept
             if (available == 0 || failed_) {
                 return false;
             }
-            raw = {window_ + begin_, available};
-            cut = false;
+            line = {{window_ + begin_, available}, false};
             begin_ = end_;
             return true;
         }
-        // Read more: either the newline or the byte that shows this line
-        // to be longer than raw_line_max is still ahead.
+        // Read on: the newline, or the byte that shows this line to be
+        // longer than raw_line_max, is still ahead.
     }
 }
 
-// Passes over the lines before the next one that scan finds in the window,
-// reading on as long as it finds none.  False when the file ends first.
-template <class Scan>
-bool inf_stream::skip_to(Scan scan) noexcept
+// The start of the line that a text at text begins: nothing but blanks
+// before it on its line, and it within the line's first raw_line_max bytes.
+// nullptr when it begins no line.  first begins a line, and no text begins
+// before it.
+const char* line_reader::line_begun_by(const char* text, const char* first) const noexcept
+{
+    const char* line = text;
+    while (line > first && is_blank(line[-1])) {
+        --line;
+    }
+    if ((line == first || line[-1] == '\n') && static_cast<std::size_t>(text - line) < raw_line_max) {
+        return line;
+    }
+    return nullptr;
+}
+
+// Passes over the lines before the next one that may be wanted.  The scan
+// looks for the probe byte (and other), and a hit is a line's start only
+// when the bytes before it are those of start and nothing but blanks stands
+// before them on their line.  The lines wanted all lie within the window
+// but for its last one, which the window may end before it shows its probe
+// byte: that one is kept for the next read, unless it is longer than a line
+// already.
+template <bool with_other>
+bool line_reader::skip_to(const line_start& start, char other) noexcept
 {
     if (in_long_line_ && !skip_rest_of_line()) {
         return false;
     }
+    const char probe = start.bytes[start.probe];
     for (;;) {
         // An empty window (the start of every scan) holds no line: read
-        // first rather than run the scan's set-up over no bytes.
+        // first rather than scan no bytes.
         if (begin_ == end_ && !refill()) {
             return false;
         }
-        const line_scan scanned = scan(window_, begin_, end_);
-        if (scanned.found) {
-            begin_ = scanned.line;
-            return true;
+        const char* const first = window_ + begin_;
+        const char* const stop = window_ + end_;
+        const char* at = first;
+        while (const char* hit = with_other ? find_either_byte(at, stop, probe, other) : find_byte(at, stop, probe)) {
+            const char* line = nullptr;
+            if (with_other && *hit == other) {
+                line = line_begun_by(hit, first);
+            }
+            if (line == nullptr && *hit == probe && static_cast<std::size_t>(hit - first) >= start.probe) {
+                const char* text = hit - start.probe;
+                const auto shown = static_cast<std::size_t>(stop - text);
+                const std::string_view seen(text, shown < start.bytes.size() ? shown : start.bytes.size());
+                if (seen == first_bytes(start.bytes, seen.size())) {
+                    line = line_begun_by(text, first);
+                }
+            }
+            if (line != nullptr) {
+                begin_ = static_cast<std::size_t>(line - window_);
+                return true;
+            }
+            at = hit + 1;
         }
-        if (scanned.undecided) {
-            // Only spaces of the last line are left: keep them, so the line
-            // is judged once the byte it begins with has been read.
-            begin_ = scanned.line;
+        // The window's last line, unless a newline ends the window: kept
+        // when it is shorter than a line, else its tail is skipped.
+        const char* limit = static_cast<std::size_t>(stop - first) > raw_line_max ? stop - raw_line_max : first;
+        const char* last = stop;
+        while (last > limit && last[-1] != '\n') {
+            --last;
+        }
+        if (last == stop) {
+            begin_ = end_;
+        } else if ((last == first || last[-1] == '\n') && static_cast<std::size_t>(stop - last) < raw_line_max) {
+            begin_ = static_cast<std::size_t>(last - window_);
         } else {
             begin_ = end_;
             in_long_line_ = true;
         }
         if (!refill() || (in_long_line_ && !skip_rest_of_line())) {
-            // A line of spaces that ends the file begins with no byte.
             return false;
         }
     }
 }
 
-bool inf_stream::next_raw_beginning_with(char first, char second, std::string_view& raw, bool& cut) noexcept
+bool line_reader::next_beginning_with(const line_start& start, raw_line& line) noexcept
 {
-    return skip_to([=, this](const char* bytes, std::size_t begin, std::size_t end) {
-               return find_line_beginning_with(bytes, begin, end, first, second, width_);
-           }) &&
-           next_raw(raw, cut);
+    return skip_to<false>(start, '\0') && next(line);
 }
 
-bool inf_stream::next_raw_header_of(std::string_view section, std::string_view& raw, bool& cut) noexcept
+bool line_reader::next_beginning_with(const line_start& start, char other, raw_line& line) noexcept
 {
-    return skip_to([=, this](const char* bytes, std::size_t begin, std::size_t end) {
-               return find_header_of(bytes, begin, end, section, width_);
-           }) &&
-           next_raw(raw, cut);
-}
-
-std::string_view normalise_line(std::string_view raw) noexcept
-{
-    std::string_view text = first_bytes(raw, raw.find('\0'));
-    text = after_spaces(first_bytes(text, text.find('#')));
-    // Only spaces that end the text go: a newline is not blank, so spaces
-    // before it stay part of the line, and so does the newline.  npos + 1 is
-    // 0, so a text of nothing but spaces is left empty.
-    return first_bytes(text, text.find_last_not_of(' ') + 1);
-}
-
-bool inf_read_line(inf_stream& stream, inf_line& line) noexcept
-{
-    if (!stream.next_raw(line.raw, line.cut)) {
-        return false;
-    }
-    line.text = normalise_line(line.raw);
-    return true;
-}
-
-bool inf_read_line(inf_stream& stream, inf_line& line, char first, char second) noexcept
-{
-    if (!stream.next_raw_beginning_with(first, second, line.raw, line.cut)) {
-        return false;
-    }
-    line.text = normalise_line(line.raw);
-    return true;
+    return skip_to<true>(start, other) && next(line);
 }
 
 }  // namespace inffile

@@ -1,5 +1,8 @@
-// What a normalised line means: the rules every lookup, and every tool that
-// must read a file as the lookups do, applies to it.
+// What the bytes of a file mean: every rule of the format, in one place.
+//
+// The reader cuts a file into raw lines (line_reader.h); these rules say
+// what a raw line holds.  The lookups, and the tools that must read a file
+// exactly as the lookups do, judge every line through them and nothing else.
 #pragma once
 
 #include <cstddef>
@@ -10,45 +13,103 @@
 
 namespace inffile {
 
-// Any line whose first character is "[" is a header, with or without "]".
+// A raw line is at most this many bytes, its newline counted.  The rest of
+// a longer line is skipped, so the tail of a long value or comment can
+// never pass for a header or a key line that nobody wrote.
+inline constexpr std::size_t raw_line_max = INF_LINE_SIZE - 1;
+
+// Only a space is blank.  A tab is an ordinary byte: "key\t= 1" is no key
+// line for "key", and in "key =\t1" the tab is part of the value.
+constexpr bool is_blank(char c) noexcept
+{
+    return c == ' ';
+}
+
+// text without its leading blanks.
+constexpr std::string_view after_blanks(std::string_view text) noexcept
+{
+    std::size_t skipped = 0;
+    while (skipped < text.size() && is_blank(text[skipped])) {
+        ++skipped;
+    }
+    return after_bytes(text, skipped);
+}
+
+// The line as the lookups see it: the raw line up to a zero byte or the
+// first "#" (a comment runs to the end of the line and takes the newline
+// with it), without its leading blanks and without the blanks that end it.
+// The newline is not blank, so spaces before it stay, and so does it.
+constexpr std::string_view normalise_line(std::string_view raw) noexcept
+{
+    const std::string_view text = after_blanks(raw);
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '#' && text[end] != '\0') {
+        ++end;
+    }
+    while (end > 0 && is_blank(text[end - 1])) {
+        --end;
+    }
+    return first_bytes(text, end);
+}
+
+// Any line whose text begins with "[" is a header, with or without "]".
 constexpr bool is_header(std::string_view text) noexcept
 {
     return !text.empty() && text.front() == '[';
 }
 
-// A section name whose header text "[name]" and terminator do not fit in
-// INF_HEADER_SIZE bytes is never found: matching on a cut header text would
-// find another section whose name merely begins the same way.
+// Whether text holds byte.  A loop, not find(): names are short, and a call
+// into the C library costs more than their bytes.
+constexpr bool holds(std::string_view text, char byte) noexcept
+{
+    for (const char c : text) {
+        if (c == byte) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether any header can belong to section.  Not when its header text
+// "[name]" and a terminator would not fit in INF_HEADER_SIZE bytes:
+// matching a cut header text would find another section whose name merely
+// begins the same way.  Nor when the name holds a "#", which starts a
+// comment, or a newline, which ends the line: no header's text holds them.
 constexpr bool section_can_match(std::string_view section) noexcept
 {
-    return section.size() <= INF_SECTION_MAX;
+    return section.size() <= INF_SECTION_MAX && !holds(section, '#') && !holds(section, '\n');
 }
 
 static_assert(INF_SECTION_MAX + 3 == INF_HEADER_SIZE, "\"[\", \"]\" and the terminator");
 
-// A header belongs to a section when it begins with "[" section "]"; what
-// follows the "]" is ignored.  Names compare byte for byte, case included.
+// A header belongs to a section when its text begins with "[" section "]";
+// what follows the "]" is ignored.  Names compare byte for byte, case
+// included.
 constexpr bool is_header_of(std::string_view text, std::string_view section) noexcept
 {
     return section_can_match(section) && text.size() >= section.size() + 2 && text.front() == '[' &&
-           std::string_view(text.data() + 1, section.size()) == section && text[section.size() + 1] == ']';
+           first_bytes(after_bytes(text, 1), section.size()) == section && text[section.size() + 1] == ']';
 }
 
-// A key line for key is the key, any spaces, "=" and any spaces; the rest of
-// the line is its value.  Only spaces are skipped: with a tab before the
-// "=" the line is not a key line for key at all, and a tab after it is part
-// of the value.
+// What every key line for key begins with: the key itself, or the "=" for
+// the empty key, which a line holding nothing before its "=" sets.
+constexpr std::string_view key_line_start(std::string_view key) noexcept
+{
+    return key.empty() ? std::string_view("=") : key;
+}
+
+// A key line for key is the key, any blanks, "=" and any blanks; the rest
+// of the text is its value.
 constexpr bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
 {
     if (first_bytes(text, key.size()) != key) {
         return false;
     }
-    std::string_view rest = after_spaces(after_bytes(text, key.size()));
+    const std::string_view rest = after_blanks(after_bytes(text, key.size()));
     if (rest.empty() || rest.front() != '=') {
         return false;
     }
-    rest = after_spaces(after_bytes(rest, 1));
-    value = rest;
+    value = after_blanks(after_bytes(rest, 1));
     return true;
 }
 

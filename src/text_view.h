@@ -21,10 +21,4 @@ constexpr std::string_view after_bytes(std::string_view text, std::size_t count)
     return {text.data() + skipped, text.size() - skipped};
 }
 
-// text without its leading spaces.
-constexpr std::string_view after_spaces(std::string_view text) noexcept
-{
-    return after_bytes(text, text.find_first_not_of(' '));
-}
-
 }  // namespace inffile

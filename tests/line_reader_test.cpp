@@ -1,83 +1,72 @@
-// The line reader: how raw lines are cut from a file and normalised.
+// The line reader: how an open file is cut into raw lines, and which lines
+// a search for a line's start passes over.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
 #include <string>
 #include <vector>
 
 #include "line_reader.h"
+#include "line_rules.h"
 #include "support/scratch_files.h"
 
 namespace {
 
 using namespace std::string_literals;
-using inffile::inf_line;
-using inffile::inf_read_line;
-using inffile::inf_stream;
-using inffile::normalise_line;
+using inffile::line_reader;
+using inffile::line_start;
+using inffile::raw_line;
+using inffile::raw_line_max;
 
-struct normalise_case {
-    std::string raw;
-    std::string normalised;
+// An open file, closed at the end of the test.
+class open_file {
+public:
+    explicit open_file(const std::string& bytes) : fd_(::open(dir_.write("lines.inf", bytes).c_str(), O_RDONLY))
+    {
+        EXPECT_GE(fd_, 0);
+    }
+    ~open_file() { ::close(fd_); }
+    open_file(const open_file&) = delete;
+    open_file& operator=(const open_file&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    inffile_test::scratch_dir dir_;
+    int fd_;
 };
 
-TEST(NormaliseLine, FollowsTheBlankCommentAndTerminatorRules)
-{
-    const std::vector<normalise_case> cases = {
-        {"   abc   \n", "abc   \n"},  // spaces before the newline stay
-        {"   abc   ", "abc"},         // a last line without newline is trimmed
-        {"abc # c  \n", "abc"},       // the comment takes the newline with it
-        {"    # c\n", ""},
-        {"\n", "\n"},
-        {"   \n", "\n"},
-        {"  a b  c  #", "a b  c"},  // interior spaces stay
-        {"\tabc\n", "\tabc\n"},     // a tab is not blank
-        {"key = 1\r\n", "key = 1\r\n"},
-        {"key = a#b\n", "key = a"},
-        {"", ""},
-        {"     ", ""},
-        {"#", ""},
-        {"a\0 [b]\n"s, "a"},  // a zero byte ends the text
-        {"\0abc\n"s, ""},
-        {"abc\t \n", "abc\t \n"},
-        {"abc \t", "abc \t"},  // only trailing spaces go, not a tab before them
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(std::string(normalise_line(c.raw)), c.normalised) << "raw: " << testing::PrintToString(c.raw);
-    }
-}
-
 struct read_result {
-    std::vector<std::string> texts;
+    std::vector<std::string> lines;
     std::vector<bool> cuts;
 };
 
 read_result read_all(const std::string& bytes)
 {
-    inffile_test::scratch_dir dir;
-    const std::string path = dir.write("lines.inf", bytes);
-    inf_stream stream;
+    const open_file file(bytes);
+    line_reader reader(file.fd());
     read_result result;
-    if (!stream.open(path.c_str())) {
-        ADD_FAILURE() << "cannot open " << path;
-        return result;
-    }
-    inf_line line;
-    while (inf_read_line(stream, line)) {
-        result.texts.emplace_back(line.text);
+    raw_line line;
+    while (reader.next(line)) {
+        result.lines.emplace_back(line.bytes);
         result.cuts.push_back(line.cut);
     }
-    // The end of the file stays the end.
-    EXPECT_FALSE(inf_read_line(stream, line));
+    // The end of the file stays the end, and it was no read error.
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_FALSE(reader.read_failed());
     return result;
 }
 
 TEST(ReadLine, DeliversEachLineWithItsNewlineAndTheLastOneWithout)
 {
-    EXPECT_TRUE(read_all("").texts.empty());
-    EXPECT_EQ(read_all("\n").texts, (std::vector<std::string>{"\n"}));
-    EXPECT_EQ(read_all("a\nb").texts, (std::vector<std::string>{"a\n", "b"}));
-    EXPECT_EQ(read_all("a\n\nb\n").texts, (std::vector<std::string>{"a\n", "\n", "b\n"}));
-    EXPECT_EQ(read_all("x = 5   ").texts, (std::vector<std::string>{"x = 5"}));
+    EXPECT_TRUE(read_all("").lines.empty());
+    EXPECT_EQ(read_all("\n").lines, (std::vector<std::string>{"\n"}));
+    EXPECT_EQ(read_all("a\nb").lines, (std::vector<std::string>{"a\n", "b"}));
+    EXPECT_EQ(read_all("a\n\nb\n").lines, (std::vector<std::string>{"a\n", "\n", "b\n"}));
+    EXPECT_EQ(read_all("  x = 5   ").lines, (std::vector<std::string>{"  x = 5   "}));
+    EXPECT_EQ(read_all("a\0b\nc"s).lines, (std::vector<std::string>{"a\0b\n"s, "c"}));
 }
 
 TEST(ReadLine, ReadsAtMost255BytesOfALineAndSkipsTheRest)
@@ -87,74 +76,175 @@ TEST(ReadLine, ReadsAtMost255BytesOfALineAndSkipsTheRest)
 
     // 254 bytes and the newline fit exactly.
     auto r = read_all(x254 + "\nnext\n");
-    EXPECT_EQ(r.texts, (std::vector<std::string>{x254 + "\n", "next\n"}));
+    EXPECT_EQ(r.lines, (std::vector<std::string>{x254 + "\n", "next\n"}));
     EXPECT_EQ(r.cuts, (std::vector<bool>{false, false}));
 
     // 255 bytes and the newline do not: the newline is the skipped tail.
     r = read_all(x255 + "\nnext\n");
-    EXPECT_EQ(r.texts, (std::vector<std::string>{x255, "next\n"}));
+    EXPECT_EQ(r.lines, (std::vector<std::string>{x255, "next\n"}));
     EXPECT_EQ(r.cuts, (std::vector<bool>{true, false}));
 
     // 255 bytes that end the file are a whole line.
     r = read_all(x255);
-    EXPECT_EQ(r.texts, (std::vector<std::string>{x255}));
+    EXPECT_EQ(r.lines, (std::vector<std::string>{x255}));
     EXPECT_EQ(r.cuts, (std::vector<bool>{false}));
 
     // A line of 256 bytes at the end of the file is cut, and nothing follows.
     r = read_all(x255 + "y");
-    EXPECT_EQ(r.texts, (std::vector<std::string>{x255}));
+    EXPECT_EQ(r.lines, (std::vector<std::string>{x255}));
     EXPECT_EQ(r.cuts, (std::vector<bool>{true}));
+
+    // A short last line without a newline after a cut one is not cut.
+    r = read_all(x255 + "yy\nz");
+    EXPECT_EQ(r.lines, (std::vector<std::string>{x255, "z"}));
+    EXPECT_EQ(r.cuts, (std::vector<bool>{true, false}));
 }
 
 TEST(ReadLine, TheTailOfALongLineIsNeverALineOfItsOwn)
 {
     // A long comment whose tail would read as a header.
     const std::string comment = "# " + std::string(253, 'c') + "[evil]x = 1\n";
-    EXPECT_EQ(read_all(comment + "k = v\n").texts, (std::vector<std::string>{"", "k = v\n"}));
+    EXPECT_EQ(read_all(comment + "k = v\n").lines, (std::vector<std::string>{comment.substr(0, 255), "k = v\n"}));
 
-    // A zero byte early in the line ends its text but not the physical line:
-    // the tail is still skipped.
-    const std::string with_zero = "a\0"s + std::string(298, 'b') + "[evil]\n";
-    EXPECT_EQ(read_all(with_zero + "k = v\n").texts, (std::vector<std::string>{"a", "k = v\n"}));
-
-    // A line of a megabyte, and lines around it that cross the read-ahead
-    // window's edges at every offset.
+    // A line of a megabyte, and lines around it that cross the window's
+    // edges at every offset.
     std::string big = "first = 1\n" + std::string(1 << 20, 'z') + "\n";
     for (int i = 0; i < 500; ++i) {
         big += "k" + std::to_string(i) + " = " + std::string(static_cast<std::size_t>(i % 300), 'v') + "\n";
     }
     const auto r = read_all(big);
-    ASSERT_EQ(r.texts.size(), 502U);
-    EXPECT_EQ(r.texts[0], "first = 1\n");
-    EXPECT_EQ(r.texts[1], std::string(255, 'z'));
+    ASSERT_EQ(r.lines.size(), 502U);
+    EXPECT_EQ(r.lines[0], "first = 1\n");
+    EXPECT_EQ(r.lines[1], std::string(255, 'z'));
     for (std::size_t i = 0; i < 500; ++i) {
-        const std::string whole =
-            "k" + std::to_string(i) + " = " + std::string(i % 300, 'v') + "\n";
-        EXPECT_EQ(r.texts[i + 2], whole.substr(0, 255)) << "line " << i;
+        const std::string whole = "k" + std::to_string(i) + " = " + std::string(i % 300, 'v') + "\n";
+        EXPECT_EQ(r.lines[i + 2], whole.substr(0, 255)) << "line " << i;
         EXPECT_EQ(r.cuts[i + 2], whole.size() > 255) << "line " << i;
     }
 }
 
-TEST(ReadLine, TheFilteredReadPassesOverOnlyLinesThatCannotBeginWithTheBytes)
+TEST(ReadLine, ReadsFromWhereTheDescriptorStandsAndLeavesItOpen)
 {
-    inffile_test::scratch_dir dir;
-    const std::string path =
-        dir.write("mixed.inf", "  [a]\n# [b]\nx = 1\n\0[c]\n k\n   \n  [d"s);
-    inf_stream stream;
-    ASSERT_TRUE(stream.open(path.c_str()));
-    inf_line line;
-    std::vector<std::string> seen;
-    while (inf_read_line(stream, line, '[', 'k')) {
-        seen.emplace_back(line.text);
+    const open_file file("skipped\nkept\n");
+    ASSERT_EQ(::lseek(file.fd(), 8, SEEK_SET), 8);
+    {
+        line_reader reader(file.fd());
+        raw_line line;
+        ASSERT_TRUE(reader.next(line));
+        EXPECT_EQ(line.bytes, "kept\n");
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"[a]\n", "k\n", "[d"}));
+    EXPECT_EQ(::lseek(file.fd(), 0, SEEK_SET), 0);
 }
 
-TEST(ReadLine, OpenFailsForAMissingFile)
+TEST(ReadLine, AReadErrorEndsTheScanAndIsTold)
 {
+    // A directory opens but cannot be read.
     inffile_test::scratch_dir dir;
-    inf_stream stream;
-    EXPECT_FALSE(stream.open((dir.path() + "/missing.inf").c_str()));
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    line_reader reader(fd);
+    raw_line line;
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_TRUE(reader.read_failed());
+    ::close(fd);
+}
+
+// The lines a search for start (and other) must find: those whose first
+// bytes other than blanks, within the line's first raw_line_max bytes, are
+// start, or are other.  Found by walking the lines one by one.
+std::vector<std::string> plain_search(const std::string& bytes, const std::string& start, const char* other)
+{
+    std::vector<std::string> found;
+    const auto lines = read_all(bytes);
+    for (const std::string& line : lines.lines) {
+        const std::string_view text = inffile::after_blanks(line);
+        if (text.starts_with(start) || (other != nullptr && text.starts_with(*other))) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// What the reader's search gives, less the lines it gives that do not
+// begin so: the search may hand out more lines than wanted, never fewer.
+std::vector<std::string> reader_search(const std::string& bytes, const std::string& start, const char* other,
+                                       std::size_t* handed_out = nullptr)
+{
+    const open_file file(bytes);
+    line_reader reader(file.fd());
+    const line_start wanted(start);
+    std::vector<std::string> found;
+    raw_line line;
+    std::size_t count = 0;
+    while (other != nullptr ? reader.next_beginning_with(wanted, *other, line)
+                            : reader.next_beginning_with(wanted, line)) {
+        ++count;
+        const std::string_view text = inffile::after_blanks(line.bytes);
+        if (text.starts_with(start) || (other != nullptr && text.starts_with(*other))) {
+            found.emplace_back(line.bytes);
+        }
+    }
+    if (handed_out != nullptr) {
+        *handed_out = count;
+    }
+    return found;
+}
+
+TEST(SearchLine, PassesOverOnlyTheLinesThatDoNotBeginSo)
+{
+    const std::string bytes = "  [a]\n# [b]\nx = 1\n\0[c]\n key\nkex\n   \n [a] [a]\n  [d"s;
+    const char bracket = '[';
+    EXPECT_EQ(reader_search(bytes, "key", &bracket), (std::vector<std::string>{"  [a]\n", " key\n", " [a] [a]\n", "  [d"}));
+    EXPECT_EQ(reader_search(bytes, "key", nullptr), (std::vector<std::string>{" key\n"}));
+    EXPECT_EQ(reader_search(bytes, "[a]", nullptr), (std::vector<std::string>{"  [a]\n", " [a] [a]\n"}));
+    // A line's start beyond its first raw_line_max bytes is in its tail.
+    const std::string fits = std::string(raw_line_max - 4, ' ') + "key\n";
+    const std::string far = fits + std::string(raw_line_max, ' ') + "key\n";
+    EXPECT_EQ(reader_search(far, "key", nullptr), (std::vector<std::string>{fits}));
+}
+
+TEST(SearchLine, StopsOnlyAtLinesThatMayBeginSo)
+{
+    // Lines that hold the probe byte, or the whole start, elsewhere than at
+    // their start are passed over without being handed out.
+    std::string bytes;
+    for (int i = 0; i < 200; ++i) {
+        bytes += "other = key " + std::to_string(i) + " [x] zkey\n";
+    }
+    bytes += "key = last\n";
+    std::size_t handed_out = 0;
+    const char bracket = '[';
+    EXPECT_EQ(reader_search(bytes, "key", &bracket, &handed_out), (std::vector<std::string>{"key = last\n"}));
+    EXPECT_EQ(handed_out, 1U);
+}
+
+// Random files of short lines, long runs of blanks, long lines and the
+// bytes searched for, so that lines cross the window's edges at every
+// offset; the search must find what the walk finds.
+TEST(SearchLine, FindsWhatAWalkOverEveryLineFinds)
+{
+    static const std::vector<std::string> pieces = {
+        "\n", "\n", "\n", "[", "]", "k", "e", "y", "ke", "key", "[a]", "[ab]", "x = 1", "#", " ", "  ", "\0"s, "\xe9"};
+    std::mt19937 random(20261224);
+    const auto draw = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    const char bracket = '[';
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes;
+        const std::size_t size = draw(4) == 0 ? 20000 + draw(20000) : draw(600);
+        while (bytes.size() < size) {
+            if (draw(30) == 0) {
+                bytes.append(raw_line_max - 3 + draw(6), draw(3) == 0 ? 'z' : ' ');
+            } else {
+                bytes += pieces[draw(pieces.size())];
+            }
+        }
+        for (const std::string start : {"key", "e", "[a]", "]"}) {
+            for (const char* other : {static_cast<const char*>(nullptr), &bracket}) {
+                EXPECT_EQ(reader_search(bytes, start, other), plain_search(bytes, start, other))
+                    << "round " << round << ", start " << start << (other != nullptr ? " or [" : "");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The rules for a normalised line, called directly as a tool that reads a
-// file the way the lookups do calls them, without a lookup's checks before.
+// The rules for a line, called directly as a tool that reads a file the way
+// the lookups do calls them, without a lookup's checks before.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,6 +9,41 @@
 #include "line_rules.h"
 
 namespace {
+
+using namespace std::string_literals;
+using inffile::normalise_line;
+
+struct normalise_case {
+    std::string raw;
+    std::string normalised;
+};
+
+TEST(NormaliseLine, FollowsTheBlankCommentAndTerminatorRules)
+{
+    const std::vector<normalise_case> cases = {
+        {"   abc   \n", "abc   \n"},  // spaces before the newline stay
+        {"   abc   ", "abc"},         // a last line without newline is trimmed
+        {"abc # c  \n", "abc"},       // the comment takes the newline with it
+        {"    # c\n", ""},
+        {"\n", "\n"},
+        {"   \n", "\n"},
+        {"  a b  c  #", "a b  c"},  // interior spaces stay
+        {"\tabc\n", "\tabc\n"},     // a tab is not blank
+        {"key = 1\r\n", "key = 1\r\n"},
+        {"key = a#b\n", "key = a"},
+        {"", ""},
+        {"     ", ""},
+        {"#", ""},
+        {"a\0 [b]\n"s, "a"},  // a zero byte ends the text
+        {"\0abc\n"s, ""},
+        {"abc\t \n", "abc\t \n"},
+        {"abc \t", "abc \t"},  // only trailing spaces go, not a tab before them
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(normalise_line(c.raw)), c.normalised) << "raw: " << testing::PrintToString(c.raw);
+    }
+}
+
 
 struct header_case {
     std::string text;
@@ -30,6 +65,8 @@ TEST(LineRules, AHeaderBelongsToASectionByItsFirstBytesAlone)
         {"[]", "", true},
         {"[" + s125 + "]", s125, true},
         {"[" + s126 + "]", s126, false},  // too long for the header buffer: never found
+        {"[a#]", "a#", false},             // "#" starts a comment: no header holds one
+        {"[a\nb]", "a\nb", false},        // nor a newline, which ends the line
     };
     for (const auto& c : cases) {
         EXPECT_EQ(inffile::is_header_of(c.text, c.section), c.belongs) << c.text << " / " << c.section;

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "inffile.h"
 #include "line_reader.h"
 #include "line_rules.h"
+#include "lookup.h"
 #include "output.h"
 
 namespace inffile_tool {
@@ -53,11 +53,10 @@ int copy_all(int from, int copy)
     }
 }
 
-// The copy for the library's functions that take a path: each open of it
-// starts a scan of its own at the top.
-std::string path_of(int fd)
+// Puts the copy's offset back at its top, where each scan starts.
+void rewind(int fd)
 {
-    return "/proc/self/fd/" + std::to_string(fd);
+    ::lseek(fd, 0, SEEK_SET);
 }
 
 }  // namespace
@@ -104,8 +103,8 @@ std::optional<std::string> input::value(const std::optional<std::string>& sectio
                                         std::size_t size) const
 {
     std::string value(size, '\0');
-    if (get_string_from_inf_file(path_of(copy_).c_str(), section ? section->c_str() : nullptr, key.c_str(),
-                                 value.data(), size) == nullptr) {
+    rewind(copy_);
+    if (!inffile::find_value(copy_, section ? section->c_str() : nullptr, key.c_str(), value.data(), size)) {
         return std::nullopt;
     }
     value.resize(value.find('\0'));
@@ -114,25 +113,23 @@ std::optional<std::string> input::value(const std::optional<std::string>& sectio
 
 bool input::has_header(const std::string& section) const
 {
-    for (const file_line& line : lines().value_or(std::vector<file_line>{})) {
-        if (inffile::is_header_of(line.text, section)) {
-            return true;
-        }
-    }
-    return false;
+    rewind(copy_);
+    return inffile::find_header(copy_, section.c_str());
 }
 
 std::optional<std::vector<file_line>> input::lines() const
 {
-    inffile::inf_stream stream;
-    if (!stream.open(path_of(copy_).c_str())) {
+    rewind(copy_);
+    inffile::line_reader reader(copy_);
+    std::vector<file_line> lines;
+    inffile::raw_line line;
+    while (reader.next(line)) {
+        lines.push_back(
+            {lines.size() + 1, std::string(line.bytes), std::string(inffile::normalise_line(line.bytes)), line.cut});
+    }
+    if (reader.read_failed()) {
         print_file_error("read", name_, errno);
         return std::nullopt;
-    }
-    std::vector<file_line> lines;
-    inffile::inf_line line;
-    while (inffile::inf_read_line(stream, line)) {
-        lines.push_back({lines.size() + 1, std::string(line.raw), std::string(line.text), line.cut});
     }
     return lines;
 }
