@@ -25,10 +25,6 @@ constexpr known_option get_int_options[] = {
     file_option, section_option, null_option, {"default", default_option, true}, {"strict", strict_option, false},
 };
 
-const char* const exit_status_help =
-    "Exit status: 0 found, 1 not found, 2 a usage error, a file that cannot be\n"
-    "read or output that cannot be written";
-
 void print_get_help()
 {
     print(std::string("Usage: inffile get [-f FILE] [-s SECTION] [OPTION]... KEY...\n"
@@ -48,8 +44,11 @@ void print_get_help()
           "The last key line for KEY in scope wins, and a second header of a section\n"
           "is never searched.  Without --raw the value's line terminator (\"\\n\" or\n"
           "\"\\r\\n\") is removed and one newline printed.  Nothing is printed for a KEY\n"
-          "that is not found, but 'unset NAME' with --format=sh.  " +
-          before_command_help + "\n" + exit_status_help + " (1 when any KEY is not found).\n");
+          "that is not found, but 'unset NAME' with --format=sh.\n" +
+          before_command_help +
+          "\n"
+          "Exit status: 0 every KEY found, 1 any KEY not found, 2 a usage error, a\n"
+          "file that cannot be read or output that cannot be written.\n");
 }
 
 void print_get_int_help()
@@ -65,8 +64,11 @@ void print_get_int_help()
           "      --strict           fail with exit status 3 unless the value, its line\n"
           "                         terminator removed, is wholly an optional sign and\n"
           "                         decimal digits in the 32-bit range\n" +
-          null_option_help + help_option_help + "\n" + before_command_help + "\n" + exit_status_help +
-          ", 3 with --strict a value that is not a decimal integer.\n");
+          null_option_help + help_option_help + "\n" + before_command_help +
+          "\n"
+          "Exit status: 0 found, 1 not found, 2 a usage error, a file that cannot be\n"
+          "read or output that cannot be written, 3 with --strict a value that is\n"
+          "not a decimal integer.\n");
 }
 
 const command_spec get_command{"get", get_options, print_get_help, operands::one_or_more, "KEY"};
