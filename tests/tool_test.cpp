@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "support/bootflash.h"
 #include "support/json_reader.h"
 #include "support/run_process.h"
@@ -143,7 +145,7 @@ TEST(Tool, AnswersWithItsExitStatusAndOutputs)
         {{"frob"}, 2, "", usage("unknown command 'frob'", "")},
         {{"--frob"}, 2, "", usage("unrecognized option '--frob'", "")},
         {{"get"}, 2, "", usage("missing KEY", "get")},
-        {{"get", "-f", two, "x", "y"}, 2, "", usage("extra operand 'y'", "get")},
+        {{"get-int", "-f", two, "x", "y"}, 2, "", usage("extra operand 'y'", "get-int")},
         {{"get", "--bogus", "x"}, 2, "", usage("unrecognized option '--bogus'", "get")},
         {{"get", "x", "-s"}, 2, "", usage("option requires an argument -- 's'", "get")},
         {{"get-int", "--raw", "x"}, 2, "", usage("unrecognized option '--raw'", "get-int")},
@@ -156,7 +158,7 @@ TEST(Tool, AnswersWithItsExitStatusAndOutputs)
 
 TEST(Tool, HelpsAndTellsItsVersion)
 {
-    for (const std::string command : {"", "get", "get-int", "has-section", "dump", "lint"}) {
+    for (const std::string command : {"", "get", "get-int", "has-section", "sections", "keys", "dump", "lint"}) {
         for (const std::string option : {"--help", "-h"}) {
             std::vector<std::string> arguments = {option};
             if (!command.empty()) {
@@ -164,7 +166,7 @@ TEST(Tool, HelpsAndTellsItsVersion)
             }
             const process_result result = inffile(arguments);
             EXPECT_EQ(result.status, 0) << shown(arguments);
-            EXPECT_TRUE(result.out.starts_with("Usage: inffile " + (command.empty() ? "COMMAND" : command) + " "))
+            EXPECT_TRUE(result.out.starts_with("Usage: inffile " + (command.empty() ? "[-f FILE]" : command) + " "))
                 << shown(arguments) << ":\n"
                 << result.out;
             EXPECT_EQ(result.err, "") << shown(arguments);
@@ -188,19 +190,8 @@ std::optional<std::string> library_value(const std::string& path, const std::opt
     return std::string(value);
 }
 
-std::string without_line_end(std::string value)
-{
-    if (value.ends_with('\n')) {
-        value.pop_back();
-        if (value.ends_with('\r')) {
-            value.pop_back();
-        }
-    }
-    return value;
-}
-
-// get --raw prints the library's bytes, get those bytes without their line
-// terminator and with one newline; both print nothing when it finds nothing.
+// get --raw prints the library's bytes, and nothing when it finds nothing;
+// get without --raw is tested on values written out below.
 void expect_get(const std::string& path, const std::optional<std::string>& section, const std::string& key,
                 const std::optional<std::string>& expected)
 {
@@ -209,13 +200,10 @@ void expect_get(const std::string& path, const std::optional<std::string>& secti
         arguments.insert(arguments.begin() + 1, {"-s", *section});
     }
     EXPECT_EQ(library_value(path, section, key), expected) << shown(arguments);
-    const process_result cooked = inffile(arguments);
     arguments.insert(arguments.begin() + 1, "--raw");
     const process_result raw = inffile(arguments);
     EXPECT_EQ(raw.status, expected ? 0 : 1) << shown(arguments);
     EXPECT_EQ(raw.out, expected.value_or("")) << shown(arguments);
-    EXPECT_EQ(cooked.status, expected ? 0 : 1) << shown(arguments);
-    EXPECT_EQ(cooked.out, expected ? without_line_end(*expected) + "\n" : "") << shown(arguments);
 }
 
 std::vector<json_value> dump_json(const std::string& path)
@@ -475,6 +463,31 @@ TEST(Tool, LintWarnsOfEachSurprise)
          {{2, "the line is neither a key line (key = value), a header nor a comment: the library ignores it"}}},
         {"tab_before_header.inf",
          {{3, "the line begins with a tab, which is not blank: it is not read as a header"}}},
+        {"tab_before_comment.inf", {{2, "a tab before the comment stays in the value \"1.1.1.1\\t\""}}},
+        // What other dialects write, read differently here.
+        {"semicolon_key.inf", {{2, "\";\" starts no comment here, only \"#\" does: this is a key line for \";port\""}}},
+        {"semicolon_comment.inf",
+         {{2, "\";\" starts no comment here, only \"#\" does: the library ignores this line only because it holds "
+              "no \"=\""}}},
+        {"semicolon_in_value.inf",
+         {{2, "\";\" starts no comment here, only \"#\" does: the value is \"80 ; the default\\n\""}}},
+        {"spaced_section_name.inf",
+         {{1, "the section name \" net \" has blanks at its ends: they are part of the name, so a lookup in \"net\" "
+              "does not find this header"}}},
+        {"empty_section_name.inf",
+         {{1, "the section name is empty: only a lookup in the section \"\" finds this header"}}},
+        {"empty_key.inf", {{2, "the key is empty: only a lookup for the empty key \"\" finds this line"}}},
+        {"byte_order_mark.inf",
+         {{1, "the file begins with a UTF-8 byte-order mark: the library reads it as text, so this line is not a "
+              "header, and the keys below it are before the first header"},
+          {2, "a key line before the first header: only a lookup without a section finds \"port\""}}},
+        {"unicode_blanks.inf",
+         {{2, "the key \"port\xc2\xa0\" holds a no-break space (U+00A0): only spaces are blank, so it is part of the "
+              "key and a lookup for \"port\" does not find this line"},
+          {3, "a no-break space (U+00A0) at the end of the line is not blank: it stays in the value "
+              "\"gw\xc2\xa0\\n\""},
+          {4, "an ideographic space (U+3000) at the end of the line is not blank: it stays in the value "
+              "\"24\xe3\x80\x80\\n\""}}},
     };
     std::set<std::string> fixtures_covered;
     for (const auto& c : cases) {
@@ -505,6 +518,310 @@ TEST(Tool, LintReadsEveryFileItIsGiven)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, inffile({"lint", first}).out + inffile({"lint", second}).out);
     EXPECT_EQ(result.err, cannot_open(missing));
+}
+
+// A file for the commands of script writers: repeated keys and sections, a
+// longer section a header also opens, a key before the first header, a
+// DOS line end and a value that needs quoting in a shell.
+const std::string script_file = "top = 0\n"
+                                "[net]\n"
+                                "host = gw.local   \n"
+                                "port = 80\n"
+                                "port = 8080\n"
+                                "mac-addr = 00:11\r\n"
+                                "[my ports]\n"
+                                "count = 24\n"
+                                "[net]x]\n"
+                                "mtu = 9000\n"
+                                "[net]\n"
+                                "late = 1\n"
+                                "[odd\n"
+                                "note = it's $HOME `x` \"q\" \\ ; * \xc3\xa9\n";
+
+process_result inffile_with_input(const std::vector<std::string>& arguments, const std::string& input)
+{
+    std::vector<std::string> command = tool_command();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return inffile_test::run_process(command, input);
+}
+
+// The tool's command line as a shell word list, launcher included, for
+// scripts that run it.
+std::string tool_words()
+{
+    std::string words;
+    for (const std::string& word : tool_command()) {
+        words += "'" + word + "' ";
+    }
+    return words;
+}
+
+process_result shell(const std::string& script)
+{
+    return inffile_test::run_process({"sh", "-c", script});
+}
+
+TEST(Tool, GetsSeveralKeysInEveryFormat)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("script.inf", script_file);
+    const std::string nul(1, '\0');
+    expect_runs({
+        // In the order asked; a key not found prints nothing and makes it 1.
+        {{"get", "-f", path, "-s", "net", "port", "host", "mac-addr"}, 0, "8080\ngw.local   \n00:11\n", ""},
+        {{"get", "-f", path, "-s", "net", "port", "absent", "top"}, 1, "8080\n", ""},
+        {{"get", "-f", path, "top", "late", "note"}, 0,
+         "0\n1\nit's $HOME `x` \"q\" \\ ; * \xc3\xa9\n", ""},
+        {{"get", "-f", path, "--raw", "-s", "net", "mac-addr"}, 0, "00:11\r\n", ""},
+        {{"get", "-f", path, "--raw", "-z", "-s", "net", "port", "mac-addr"}, 0, "8080\n" + nul + "00:11\r\n" + nul,
+         ""},
+        {{"get", "-f", path, "-z", "-s", "net", "port", "mac-addr"}, 0, "8080" + nul + "00:11" + nul, ""},
+        // --default stands in for each key not found, exit 0.
+        {{"get", "-f", path, "-s", "net", "--default", "none", "absent", "port", "late"}, 0, "none\n8080\nnone\n",
+         ""},
+        {{"get", "-f", path, "-s", "net", "--default=", "-z", "absent"}, 0, nul, ""},
+        {{"get", "-f", path, "--raw", "--default", "x", "absent"}, 0, "x", ""},
+        {{"get-int", "-f", path, "-s", "net", "--default", "-1", "absent"}, 0, "-1\n", ""},
+        {{"get-int", "-f", path, "-s", "net", "-z", "port"}, 0, "8080" + nul, ""},
+        {{"get", "-f", "/nonexistent/x.inf", "--default", "x", "k"}, 2, "", cannot_open("/nonexistent/x.inf")},
+        {{"get-int", "-f", "/nonexistent/x.inf", "--default", "1", "k"}, 2, "", cannot_open("/nonexistent/x.inf")},
+        // --format=sh: names a shell takes, single quotes, unset for a key not found.
+        {{"get", "-f", path, "--format=sh", "-s", "net", "port", "mac-addr", "absent", "host"}, 1,
+         "port='8080'\nmac_addr='00:11'\nunset absent\nhost='gw.local   '\n", ""},
+        {{"get", "-f", path, "--format", "sh", "--default", "d", "note", "1st", ""}, 0,
+         "note='it'\\''s $HOME `x` \"q\" \\ ; * \xc3\xa9'\n_1st='d'\n_='d'\n", ""},
+        {{"get", "--format=sh", "mac-addr", "mac_addr"}, 2, "",
+         usage("keys \"mac-addr\" and \"mac_addr\" would both set mac_addr", "get")},
+        {{"get", "--format=sh", "-z", "k"}, 2, "", usage("--format=sh takes neither --raw nor -z", "get")},
+        {{"get", "--format=json", "k"}, 2, "", usage("unknown format 'json': plain or sh", "get")},
+        {{"get", "--raw", "a", "b"}, 2, "", usage("--raw takes one KEY, or -z to end each value", "get")},
+        {{"get-int", "--default", "ten", "k"}, 2, "", usage("--default takes a decimal integer, not \"ten\"", "get-int")},
+    });
+}
+
+// What a script that evals the output gets: every byte as it was.
+TEST(Tool, FormatShSurvivesEval)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("script.inf", script_file);
+    const process_result result =
+        shell("eval \"$(" + tool_words() + "get -f '" + path + "' --format=sh note top)\" && printf '%s|%s' \"$note\" \"$top\"");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "it's $HOME `x` \"q\" \\ ; * \xc3\xa9|0");
+}
+
+TEST(Tool, GetIntStrictAcceptsOnlyWholeIntegers)
+{
+    const std::string numbers = fixture("numbers.inf");
+    const auto not_integer = [](const std::string& key, const std::string& value) {
+        return "inffile: the value of \"" + key + "\" is not a decimal integer in the 32-bit range: " + value + "\n";
+    };
+    expect_runs({
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "n"}, 0, "42\n", ""},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "s"}, 0, "7\n", ""},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "o"}, 0, "10\n", ""},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "max"}, 0, "2147483647\n", ""},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "min"}, 0, "-2147483648\n", ""},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "m"}, 3, "", not_integer("m", "\"-12abc\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "h"}, 3, "", not_integer("h", "\"0x10\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "w"}, 3, "", not_integer("w", "\"abc\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "e"}, 3, "", not_integer("e", "\"\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "sign"}, 3, "", not_integer("sign", "\"-\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "t"}, 3, "", not_integer("t", "\"\\t 5\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "over"}, 3, "", not_integer("over", "\"2147483648\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "under"}, 3, "",
+         not_integer("under", "\"-2147483649\\n\"")},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "space"}, 3, "", not_integer("space", "\"3 4\\n\"")},
+        // Not found stays 1, or the default.
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "absent"}, 1, "", ""},
+        {{"get-int", "--strict", "-f", numbers, "-s", "a", "--default", "5", "absent"}, 0, "5\n", ""},
+    });
+}
+
+TEST(Tool, ListsSectionsAndKeys)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("script.inf", script_file);
+    const std::string nul(1, '\0');
+    expect_runs({
+        // Each once, in file order; "[odd" has no "]" and opens none.
+        {{"sections", "-f", path}, 0, "net\nmy ports\n", ""},
+        {{"sections", "-f", path, "-z"}, 0, "net" + nul + "my ports" + nul, ""},
+        // The block a lookup in the section searches, each key once.
+        {{"keys", "-f", path, "-s", "net"}, 0, "host\nport\nmac-addr\n", ""},
+        {{"keys", "-f", path, "-s", "my ports", "-z"}, 0, "count" + nul, ""},
+        {{"keys", "-f", path, "-s", "net]x"}, 0, "mtu\n", ""},  // "[net]x]" is its first header
+        {{"keys", "-f", path}, 0, "top\n", ""},                 // before the first header
+        {{"keys", "-f", path, "--all"}, 0, "top\nhost\nport\nmac-addr\ncount\nmtu\nlate\nnote\n", ""},
+        {{"keys", "-f", path, "-s", "absent"}, 1, "", ""},
+        {{"keys", "-f", path, "-s", "odd"}, 1, "", ""},
+        {{"keys", "-s", "a", "--all"}, 2, "", usage("-s and --all exclude each other", "keys")},
+        {{"sections", "x"}, 2, "", usage("extra operand 'x'", "sections")},
+    });
+    // Every key listed for a section is one a lookup there finds.
+    for (const std::string key : {"host", "port", "mac-addr"}) {
+        EXPECT_EQ(inffile({"get", "-f", path, "-s", "net", key}).status, 0) << key;
+    }
+}
+
+TEST(Tool, TakesOptionsBeforeTheCommandOnceEach)
+{
+    const std::string two = fixture("two_sections.inf");
+    const std::string numbers = fixture("numbers.inf");
+    expect_runs({
+        {{"-f", two, "-s", "a", "get", "x"}, 0, "1\n", ""},
+        {{"--file=" + two, "get", "-s", "b", "x"}, 0, "2\n", ""},
+        {{"-f", numbers, "-z", "get-int", "-s", "a", "n"}, 0, "42"s + '\0', ""},
+        {{"-f", two, "sections"}, 0, "a\nb\n", ""},
+        {{"-f", two, "lint", "-f", two}, 0, "", ""},  // lint takes many files
+        {{"-f", two, "get", "-f", two, "x"}, 2, "", usage("-f given more than once", "get")},
+        {{"get", "-s", "a", "--section=b", "x"}, 2, "", usage("-s given more than once", "get")},
+        {{"get", "--default", "1", "--default", "2", "x"}, 2, "", usage("--default given more than once", "get")},
+        {{"-s", "a", "dump"}, 2, "", usage("-s does not apply to dump", "dump")},
+        {{"-z", "has-section", "a"}, 2, "", usage("-z does not apply to has-section", "has-section")},
+        {{"-f"}, 2, "", usage("option requires an argument -- 'f'", "")},
+        {{"-f", two}, 2, "", usage("missing COMMAND", "")},
+    });
+}
+
+// A truncated answer must not look whole to a script.
+TEST(Tool, FailsWhenItsOutputCannotBeWritten)
+{
+    const std::string two = fixture("two_sections.inf");
+    for (const std::string& arguments : std::vector<std::string>{
+             "--help", "--version", "get --help", "-f '" + two + "' get x", "-f '" + two + "' get-int x",
+          "-f '" + two + "' sections", "-f '" + two + "' keys -s a", "-f '" + two + "' dump",
+          "lint '" + fixture("lint/repeated_key.inf") + "'"}) {
+        const process_result result = shell(tool_words() + arguments + " >/dev/full");
+        EXPECT_EQ(result.status, 2) << arguments;
+        EXPECT_EQ(result.err, "inffile: write error: No space left on device\n") << arguments;
+    }
+}
+
+// Pipes, FIFOs, /dev/stdin and process substitution give their bytes once:
+// a second read finds them gone.
+TEST(Tool, ReadsEachInputOnce)
+{
+    const std::string text = "[s]\nk = v\nn = 7\n[t]\n";
+    const std::vector<run_case> cases = {
+        {{"get", "-f", "-", "-s", "s", "k", "n"}, 0, "v\n7\n", ""},
+        {{"-f", "/dev/stdin", "get", "-s", "s", "k"}, 0, "v\n", ""},
+        {{"get-int", "-f", "-", "-s", "s", "n"}, 0, "7\n", ""},
+        {{"has-section", "-f", "-", "t"}, 0, "", ""},
+        {{"sections", "-f", "-"}, 0, "s\nt\n", ""},
+        {{"keys", "-f", "-", "-s", "s"}, 0, "k\nn\n", ""},
+        {{"dump", "-f", "-"}, 0, "2: [s] k = \"v\\n\"\n3: [s] n = \"7\\n\"\n", ""},
+        {{"lint", "-"}, 1, "-:4: warning: the file ends with this header: section [t] holds no keys\n", ""},
+        {{"lint", "-", "-f", "-"}, 2, "", usage("standard input ('-') given more than once", "lint")},
+    };
+    for (const auto& c : cases) {
+        const process_result result = inffile_with_input(c.arguments, text);
+        EXPECT_EQ(result.status, c.status) << shown(c.arguments);
+        EXPECT_EQ(result.out, c.out) << shown(c.arguments);
+        EXPECT_EQ(result.err, c.err) << shown(c.arguments);
+    }
+
+    const inffile_test::scratch_dir scratch;
+    const std::string fifo = scratch.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const process_result through_fifo =
+        shell("printf '[s]\\nk = v\\n' >'" + fifo + "' & " + tool_words() + "get -f '" + fifo + "' -s s k");
+    EXPECT_EQ(through_fifo.status, 0) << through_fifo.err;
+    EXPECT_EQ(through_fifo.out, "v\n");
+
+    const process_result substituted = inffile_test::run_process(
+        {"bash", "-c", tool_words() + "get -f <(printf '[s]\\nk = v\\n') -s s k"});
+    EXPECT_EQ(substituted.status, 0) << substituted.err;
+    EXPECT_EQ(substituted.out, "v\n");
+}
+
+// Every command opens the file it reads once, counted by strace on the
+// host (under an emulator strace would trace the emulator).
+TEST(Tool, OpensEachFileOnce)
+{
+    if (std::getenv("INFFILE_TOOL_LAUNCHER") != nullptr && *std::getenv("INFFILE_TOOL_LAUNCHER") != '\0') {
+        GTEST_SKIP() << "the tool runs under an emulator";
+    }
+    if (inffile_test::run_process({"strace", "-V"}).status != 0) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("script.inf", script_file);
+    const std::string log = scratch.path() + "/strace.log";
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"get", "-s", "net", "port", "host", "absent"}, {"get-int", "-s", "net", "port"},
+          {"get-int", "--strict", "-s", "net", "port"}, {"has-section", "net"}, {"sections"}, {"keys", "-s", "net"},
+          {"dump"}, {"lint", "-f"}}) {
+        std::vector<std::string> traced = {"strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", log,
+                                           INFFILE_TOOL};
+        traced.insert(traced.end(), command.begin(), command.end());
+        if (command.front() != "lint") {
+            traced.push_back("-f");
+        }
+        traced.push_back(path);
+        const process_result result = inffile_test::run_process(traced);
+        EXPECT_LE(result.status, 1) << shown(command) << result.err;
+        std::istringstream lines(read_file(log));
+        int opens = 0;
+        for (std::string line; std::getline(lines, line);) {
+            opens += line.find("\"" + path + "\"") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(opens, 1) << shown(command) << ":\n" << read_file(log);
+    }
+}
+
+// Completion runs bash on the completion function, as bash-completion
+// calls it, with the tool itself answering for sections and keys.
+std::vector<std::string> completions(const std::vector<std::string>& words)
+{
+    std::string script = "source /usr/share/bash-completion/bash_completion || exit 77\n"
+                         "source '" INFFILE_TOOL_COMPLETION "'\n"
+                         "inffile() { " + tool_words() + "\"$@\"; }\n"
+                         "compopt() { :; }\n"  // only a completion bash itself runs may call it
+                         "COMP_WORDS=(inffile";
+    for (const std::string& word : words) {
+        std::string quoted = "'";
+        for (const char byte : word) {
+            quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+        }
+        script += " " + quoted + "'";
+    }
+    script += ")\n"
+              "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
+              "COMP_LINE=\"${COMP_WORDS[*]}\"\n"
+              "COMP_POINT=${#COMP_LINE}\n"
+              "_inffile inffile \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+              "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    const process_result result = inffile_test::run_process({"bash", "-c", script});
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> found;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+TEST(Tool, CompletesCommandsOptionsSectionsAndKeys)
+{
+    if (!std::filesystem::exists("/usr/share/bash-completion/bash_completion")) {
+        GTEST_SKIP() << "bash-completion is not installed";
+    }
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("script.inf", script_file);
+    using words = std::vector<std::string>;
+    EXPECT_EQ(completions({""}), (words{"get", "get-int", "has-section", "sections", "keys", "dump", "lint"}));
+    EXPECT_EQ(completions({"-f", path, "g"}), (words{"get", "get-int"}));
+    EXPECT_EQ(completions({"get", "--r"}), (words{"--raw"}));
+    EXPECT_EQ(completions({"get", "--format", ""}), (words{"plain", "sh"}));
+    EXPECT_EQ(completions({"-f", path, "get", "-s", ""}), (words{"net", "my\\ ports"}));
+    EXPECT_EQ(completions({"has-section", "-f", path, "m"}), (words{"my\\ ports"}));
+    EXPECT_EQ(completions({"-f", path, "get", "-s", "'my ports'", ""}), (words{"count"}));
+    EXPECT_EQ(completions({"get", "--file=" + path, "--section=net", "p"}), (words{"port"}));
+    // Without a section a lookup searches the whole file.
+    EXPECT_EQ(completions({"-f", path, "get-int", "m"}), (words{"mac-addr", "mtu"}));
 }
 
 // The commands without -f, on the platform file itself.  These run inside

@@ -1,13 +1,16 @@
 // Runs a program as a child process and collects its exit status and both
-// of its outputs.  Standard input is /dev/null.
+// of its outputs.  Standard input is /dev/null, or a pipe that holds the
+// text given, which must fit a pipe's buffer (64 KiB on Linux).
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,14 @@ struct process_result {
     std::string err;
 };
 
-inline process_result run_process(const std::vector<std::string>& command)
+inline process_result run_process(const std::vector<std::string>& command,
+                                  const std::optional<std::string>& standard_input = std::nullopt)
 {
     process_result result;
+    int in_pipe[2] = {-1, -1};
+    if (standard_input && ::pipe2(in_pipe, O_CLOEXEC) != 0) {
+        return result;
+    }
     int out_pipe[2];
     int err_pipe[2];
     if (command.empty() || ::pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -36,7 +44,11 @@ inline process_result run_process(const std::vector<std::string>& command)
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (standard_input) {
+        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
@@ -50,6 +62,22 @@ inline process_result run_process(const std::vector<std::string>& command)
     posix_spawn_file_actions_destroy(&actions);
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    if (standard_input) {
+        ::close(in_pipe[0]);
+        if (spawned == 0) {
+            // A child that exits without reading its input must not kill
+            // the test with SIGPIPE; the child was spawned with the usual
+            // disposition already.
+            struct sigaction ignore {};
+            struct sigaction previous {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGPIPE, &ignore, &previous);
+            const ssize_t written = ::write(in_pipe[1], standard_input->data(), standard_input->size());
+            static_cast<void>(written);
+            ::sigaction(SIGPIPE, &previous, nullptr);
+        }
+        ::close(in_pipe[1]);
+    }
 
     // Read both at once, so a child that fills one pipe never blocks.
     pollfd reading[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};

@@ -1,24 +1,24 @@
 // dump: every key line of a file as the lookups see it.
-#include <iostream>
 #include <string>
 
 #include "commands.h"
 #include "file_layout.h"
-#include "file_lines.h"
-#include "options.h"
+#include "input.h"
+#include "line_end.h"
+#include "output.h"
 #include "quoting.h"
 
 namespace inffile_tool {
 
 namespace {
 
-constexpr int json_option = 256;
+using namespace std::string_literals;
 
-constexpr known_option dump_options[] = {{"file", 'f', true}, {"json", json_option, false}};
+constexpr known_option dump_options[] = {file_option, {"json", json_option, false}};
 
 void print_help()
 {
-    std::cout << "Usage: inffile dump [-f FILE] [--json]\n"
+    print(std::string("Usage: inffile dump [-f FILE] [--json]\n"
                  "List every key line of the file as libinffile's lookups see it, in file\n"
                  "order, one a line:\n"
                  "\n"
@@ -34,16 +34,18 @@ void print_help()
                  "its section), \"found by a lookup in [LONGER]\" (its header, such as\n"
                  "[a]b], repeats its section but opens the longer section a]b first) or\n"
                  "\"never returned\" (a later line sets the key again).\n"
-                 "\n"
-              << file_option_help
-              << "      --json             print a JSON array of objects with the members line,\n"
-                 "                         section, header_line, key, value, found_in_section,\n"
-                 "                         found_without_section and note\n"
-              << help_option_help
-              << "\n"
-                 "Exit status: 0 the file was read, 2 a usage error or a file that cannot be\n"
-                 "read.\n";
+                 "\n") +
+          file_option_help +
+          "      --json             print a JSON array of objects with the members line,\n"
+          "                         section, header_line, key, value, found_in_section,\n"
+          "                         found_without_section and note\n" +
+          help_option_help + "\n" + before_command_help +
+          "\n"
+          "Exit status: 0 the file was read, 2 a usage error or a file that cannot be\n"
+          "read.\n");
 }
+
+const command_spec dump_command{"dump", dump_options, print_help, operands::none};
 
 // Why a lookup in its section does not return entry, and whether any lookup
 // does; empty when its section lookup returns it.
@@ -92,68 +94,61 @@ std::string section_shown(const file_layout& layout, const std::vector<file_line
     if (header.section) {
         return bracketed(*header.section) + " ";
     }
-    std::string_view text = lines[header.line - 1].text;
-    text = text.substr(0, text.find_last_not_of(" \r\n") + 1);
-    return escaped(text) + " ";
+    return escaped(without_line_end(lines[header.line - 1].text)) + " ";
 }
 
 void print_plain(const file_layout& layout, const std::vector<file_line>& lines)
 {
     for (const key_line& entry : layout.keys) {
-        std::cout << entry.line << ": " << section_shown(layout, lines, entry) << escaped(entry.key) << " = "
-                  << quoted(entry.value);
+        std::string shown = std::to_string(entry.line) + ": " + section_shown(layout, lines, entry) +
+                            escaped(entry.key) + " = " + quoted(entry.value);
         if (const std::string text = note(layout, entry); !text.empty()) {
-            std::cout << "  # " << text;
+            shown += "  # " + text;
         }
-        std::cout << '\n';
+        print(shown + "\n");
     }
 }
 
 void print_json(const file_layout& layout)
 {
     const auto boolean = [](bool value) { return value ? "true" : "false"; };
-    std::cout << '[';
+    print("[");
     const char* separator = "\n";
     for (const key_line& entry : layout.keys) {
         const header_line* header = entry.header ? &layout.headers[*entry.header] : nullptr;
         const std::string text = note(layout, entry);
-        std::cout << separator << "  {\"line\": " << entry.line << ", \"section\": "
-                  << (header && header->section ? json_string(*header->section) : "null")
-                  << ", \"header_line\": " << (header ? std::to_string(header->line) : "null")
-                  << ", \"key\": " << json_string(entry.key) << ", \"value\": " << json_string(entry.value)
-                  << ", \"found_in_section\": " << boolean(entry.found_in_section)
-                  << ", \"found_without_section\": " << boolean(entry.found_without_section)
-                  << ", \"note\": " << (text.empty() ? "null" : json_string(text)) << '}';
+        print(separator + "  {\"line\": "s + std::to_string(entry.line) +
+              ", \"section\": " + (header && header->section ? json_string(*header->section) : "null") +
+              ", \"header_line\": " + (header ? std::to_string(header->line) : "null") +
+              ", \"key\": " + json_string(entry.key) + ", \"value\": " + json_string(entry.value) +
+              ", \"found_in_section\": " + boolean(entry.found_in_section) +
+              ", \"found_without_section\": " + boolean(entry.found_without_section) +
+              ", \"note\": " + (text.empty() ? "null" : json_string(text)) + "}");
         separator = ",\n";
     }
-    std::cout << (layout.keys.empty() ? "]\n" : "\n]\n");
+    print(layout.keys.empty() ? "]\n" : "\n]\n");
 }
 
 }  // namespace
 
-int run_dump(int argc, char** argv)
+int run_dump(const invocation& call)
 {
-    const auto start = start_command("dump", argc, argv, dump_options, print_help);
-    if (const int* status = std::get_if<int>(&start)) {
-        return *status;
+    const auto start = start_command(dump_command, call);
+    if (!start.options) {
+        return start.status;
     }
-    const parsed_options* options = &std::get<parsed_options>(start);
-    if (!options->operands.empty()) {
-        return usage_error("dump", "extra operand '" + options->operands.front() + "'");
-    }
-    const std::string path = file_to_read(*options);
-    const auto lines = read_file_lines_or_report(path);
+    const auto file = input::read(file_to_read(*start.options));
+    const auto lines = file ? file->lines() : std::nullopt;
     if (!lines) {
         return exit_trouble;
     }
     const file_layout layout = lay_out(*lines);
-    if (options->has(json_option)) {
+    if (start.options->has(json_option)) {
         print_json(layout);
     } else {
         print_plain(layout, *lines);
     }
-    std::cout.flush();
-    return std::cout ? exit_found : exit_trouble;
+    return exit_found;
 }
 
 }  // namespace inffile_tool

@@ -1,152 +1,208 @@
-// get and get-int: a value as the library's own getters return it.
-#include <cstdio>
-#include <iostream>
+// get and get-int: values as the library's own getters return them.
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "commands.h"
+#include "decimal.h"
 #include "inffile.h"
-#include "options.h"
-#include "readable.h"
+#include "input.h"
+#include "line_end.h"
+#include "output.h"
+#include "quoting.h"
+#include "shell_quoting.h"
+#include "strict_integer.h"
 
 namespace inffile_tool {
 
 namespace {
 
-constexpr int raw_option = 256;
-
-constexpr known_option get_options[] = {{"file", 'f', true}, {"section", 's', true}, {"raw", raw_option, false}};
-constexpr known_option get_int_options[] = {{"file", 'f', true}, {"section", 's', true}};
+constexpr known_option get_options[] = {
+    file_option, section_option, null_option, {"raw", raw_option, false}, {"default", default_option, true},
+    {"format", format_option, true},
+};
+constexpr known_option get_int_options[] = {
+    file_option, section_option, null_option, {"default", default_option, true}, {"strict", strict_option, false},
+};
 
 void print_get_help()
 {
-    std::cout << "Usage: inffile get [-f FILE] [-s SECTION] [--raw] KEY\n"
-                 "Print the value of KEY as libinffile returns it.\n"
-                 "\n"
-              << file_option_help << section_option_help
-              << "      --raw              print the bytes exactly as the library returns them,\n"
-                 "                         the line terminator included, and nothing else\n"
-              << help_option_help
-              << "\n"
-                 "The last key line for KEY in scope wins, and a second header of a section\n"
-                 "is never searched.  Without --raw the value's line terminator (\"\\n\" or\n"
-                 "\"\\r\\n\") is removed and one newline printed.\n"
-                 "\n"
-                 "Exit status: 0 found, 1 not found, 2 a usage error or a file that cannot\n"
-                 "be read.\n";
+    print(std::string("Usage: inffile get [-f FILE] [-s SECTION] [OPTION]... KEY...\n"
+                      "Print the value of each KEY as libinffile returns it, in the order given.\n"
+                      "\n") +
+          file_option_help + section_option_help +
+          "      --default=VALUE    print VALUE for a KEY that is not found\n"
+          "      --format=FORMAT    plain (the default), or sh: a NAME='VALUE' line for\n"
+          "                         each KEY, for eval; NAME is KEY with each byte that\n"
+          "                         is not a letter, digit or _ written as _, and a _\n"
+          "                         in front of one that begins with a digit\n"
+          "      --raw              print the bytes exactly as the library returns them,\n"
+          "                         the line terminator included, and nothing else; with\n"
+          "                         several KEYs, -z too\n" +
+          null_option_help + help_option_help +
+          "\n"
+          "The last key line for KEY in scope wins, and a second header of a section\n"
+          "is never searched.  Without --raw the value's line terminator (\"\\n\" or\n"
+          "\"\\r\\n\") is removed and one newline printed.  Nothing is printed for a KEY\n"
+          "that is not found, but 'unset NAME' with --format=sh.\n" +
+          before_command_help +
+          "\n"
+          "Exit status: 0 every KEY found, 1 any KEY not found, 2 a usage error, a\n"
+          "file that cannot be read or output that cannot be written.\n");
 }
 
 void print_get_int_help()
 {
-    std::cout << "Usage: inffile get-int [-f FILE] [-s SECTION] KEY\n"
-                 "Print the value of KEY as a decimal integer, converted as libinffile's\n"
-                 "integer readers convert it: leading white space skipped, an optional sign,\n"
-                 "the digits up to the first byte that is not one (\"12abc\" gives 12, \"0x10\"\n"
-                 "gives 0), and INT32_MAX or INT32_MIN beyond the 32-bit range.\n"
-                 "\n"
-              << file_option_help << section_option_help << help_option_help
-              << "\n"
-                 "Exit status: 0 found, 1 not found, 2 a usage error or a file that cannot\n"
-                 "be read.\n";
+    print(std::string("Usage: inffile get-int [-f FILE] [-s SECTION] [OPTION]... KEY\n"
+                      "Print the value of KEY as a decimal integer, converted as libinffile's\n"
+                      "integer readers convert it: leading white space skipped, an optional sign,\n"
+                      "the digits up to the first byte that is not one (\"12abc\" gives 12, \"0x10\"\n"
+                      "gives 0), and INT32_MAX or INT32_MIN beyond the 32-bit range.\n"
+                      "\n") +
+          file_option_help + section_option_help +
+          "      --default=NUMBER   print NUMBER when KEY is not found\n"
+          "      --strict           fail with exit status 3 unless the value, its line\n"
+          "                         terminator removed, is wholly an optional sign and\n"
+          "                         decimal digits in the 32-bit range\n" +
+          null_option_help + help_option_help + "\n" + before_command_help +
+          "\n"
+          "Exit status: 0 found, 1 not found, 2 a usage error, a file that cannot be\n"
+          "read or output that cannot be written, 3 with --strict a value that is\n"
+          "not a decimal integer.\n");
 }
 
-// What get and get-int look up, once their arguments are checked.
-struct lookup {
-    bool platform_file = true;  // no -f: the platform getters read the platform file
-    std::string path;
-    std::optional<std::string> section;
-    std::string key;
-    bool raw = false;
+const command_spec get_command{"get", get_options, print_get_help, operands::one_or_more, "KEY"};
+const command_spec get_int_command{"get-int", get_int_options, print_get_int_help, operands::one, "KEY"};
 
-    const char* section_or_null() const { return section ? section->c_str() : nullptr; }
-};
+constexpr std::string_view zero_byte("\0", 1);
 
-// A lookup to make, or the exit status of a command that is done already:
-// after --help, a usage error or a file that cannot be read.
-struct prepared {
-    std::optional<lookup> request;
-    int status = exit_trouble;
-};
-
-prepared prepare(std::string_view command, int argc, char** argv, std::span<const known_option> known_options,
-                 void (*print_help)())
+std::string_view end_of_value(const parsed_options& options)
 {
-    const auto start = start_command(command, argc, argv, known_options, print_help);
-    if (const int* status = std::get_if<int>(&start)) {
-        return {std::nullopt, *status};
-    }
-    const parsed_options* options = &std::get<parsed_options>(start);
-    auto key = one_operand(command, *options, "KEY");
-    if (!key) {
-        return {};
-    }
-    lookup request{!options->has('f'), file_to_read(*options), options->last('s'), std::move(*key),
-                   options->has(raw_option)};
-    if (!check_readable(request.path)) {
-        return {};
-    }
-    return {std::move(request), exit_found};
+    return options.has('z') ? zero_byte : "\n";
 }
 
-// The value without its line terminator, "\n" or "\r\n".
-std::string_view without_line_end(std::string_view value)
+// Prints text and what ends it: a zero byte with -z, else a newline, or
+// nothing after the exact bytes of --raw.
+void print_value(std::string_view text, bool raw, bool null)
 {
-    if (value.ends_with('\n')) {
-        value.remove_suffix(1);
-        if (value.ends_with('\r')) {
-            value.remove_suffix(1);
+    print(text);
+    if (null) {
+        print(zero_byte);
+    } else if (!raw) {
+        print("\n");
+    }
+}
+
+int get_sh(const parsed_options& options, const input& file)
+{
+    const auto fallback = options.value(default_option);
+    int status = exit_found;
+    for (const std::string& key : options.operands) {
+        const std::string name = shell_name(key);
+        if (const auto value = file.value(options.value('s'), key, INF_LINE_SIZE)) {
+            print(name + "=" + shell_quoted(without_line_end(*value)) + "\n");
+        } else if (fallback) {
+            print(name + "=" + shell_quoted(*fallback) + "\n");
+        } else {
+            print("unset " + name + "\n");
+            status = exit_not_found;
         }
     }
-    return value;
+    return status;
 }
 
 }  // namespace
 
-int run_get(int argc, char** argv)
+int run_get(const invocation& call)
 {
-    const auto [request, status] = prepare("get", argc, argv, get_options, print_get_help);
-    if (!request) {
-        return status;
+    const auto start = start_command(get_command, call);
+    if (!start.options) {
+        return start.status;
     }
-    // A line holds at most INF_LINE_SIZE - 1 bytes, so no value is cut here
-    // that the library's line limit had not cut already.
-    char value[INF_LINE_SIZE];
-    const char* found =
-        request->platform_file
-            ? get_string_from_platform_inf(request->section_or_null(), request->key.c_str(), value, sizeof value)
-            : get_string_from_inf_file(request->path.c_str(), request->section_or_null(), request->key.c_str(),
-                                       value, sizeof value);
-    if (found == nullptr) {
-        return exit_not_found;
+    const parsed_options& options = *start.options;
+    const std::string format = options.value(format_option).value_or("plain");
+    if (format != "plain" && format != "sh") {
+        return usage_error("get", "unknown format '" + format + "': plain or sh");
     }
-    const std::string_view bytes(value);
-    if (request->raw) {
-        std::cout << bytes;
-    } else {
-        std::cout << without_line_end(bytes) << '\n';
+    const bool raw = options.has(raw_option);
+    const bool null = options.has('z');
+    if (format == "sh") {
+        if (raw || null) {
+            return usage_error("get", "--format=sh takes neither --raw nor -z");
+        }
+        // Two keys written to one variable would leave a script one value.
+        std::map<std::string, std::string> keys_of;
+        for (const std::string& key : options.operands) {
+            const auto [earlier, added] = keys_of.try_emplace(shell_name(key), key);
+            if (!added && earlier->second != key) {
+                return usage_error("get", "keys " + quoted(earlier->second) + " and " + quoted(key) +
+                                              " would both set " + earlier->first);
+            }
+        }
+    } else if (raw && !null && options.operands.size() > 1) {
+        return usage_error("get", "--raw takes one KEY, or -z to end each value");
     }
-    std::cout.flush();
-    return std::cout ? exit_found : exit_trouble;
+    const auto file = input::read(file_to_read(options));
+    if (!file) {
+        return exit_trouble;
+    }
+    if (format == "sh") {
+        return get_sh(options, *file);
+    }
+    const auto fallback = options.value(default_option);
+    int status = exit_found;
+    for (const std::string& key : options.operands) {
+        // A line holds at most INF_LINE_SIZE - 1 bytes, so no value is cut
+        // here that the line limit had not cut already.
+        if (const auto value = file->value(options.value('s'), key, INF_LINE_SIZE)) {
+            print_value(raw ? std::string_view(*value) : without_line_end(*value), raw, null);
+        } else if (fallback) {
+            print_value(*fallback, raw, null);
+        } else {
+            status = exit_not_found;
+        }
+    }
+    return status;
 }
 
-int run_get_int(int argc, char** argv)
+int run_get_int(const invocation& call)
 {
-    const auto [request, status] = prepare("get-int", argc, argv, get_int_options, print_get_int_help);
-    if (!request) {
-        return status;
+    const auto start = start_command(get_int_command, call);
+    if (!start.options) {
+        return start.status;
     }
-    int32_t number = 0;
-    const int32_t result =
-        request->platform_file
-            ? get_integer_from_platform_inf_v2(request->section_or_null(), request->key.c_str(), &number)
-            : get_integer_from_inf_file_v2(request->path.c_str(), request->section_or_null(), request->key.c_str(),
-                                           &number);
-    if (result != 0) {
-        return exit_not_found;
+    const parsed_options& options = *start.options;
+    const auto fallback = options.value(default_option);
+    if (fallback && !strict_int32(*fallback)) {
+        return usage_error("get-int", "--default takes a decimal integer, not " + quoted(*fallback));
     }
-    std::cout << number << '\n';
-    std::cout.flush();
-    return std::cout ? exit_found : exit_trouble;
+    const auto file = input::read(file_to_read(options));
+    if (!file) {
+        return exit_trouble;
+    }
+    const std::string& key = options.operands.front();
+    const auto section = options.value('s');
+    // The integer readers convert what fits their buffer of INF_NUMBER_SIZE.
+    const auto number = file->value(section, key, INF_NUMBER_SIZE);
+    if (!number) {
+        if (!fallback) {
+            return exit_not_found;
+        }
+        print(*fallback);
+        print(end_of_value(options));
+        return exit_found;
+    }
+    if (options.has(strict_option)) {
+        const std::string whole = file->value(section, key, INF_LINE_SIZE).value_or("");
+        if (!strict_int32(without_line_end(whole))) {
+            print_error("the value of " + quoted(key) + " is not a decimal integer in the 32-bit range: " +
+                        quoted(whole));
+            return exit_not_integer;
+        }
+    }
+    print(std::to_string(inffile::decimal_to_int32(number->c_str())));
+    print(end_of_value(options));
+    return exit_found;
 }
 
 }  // namespace inffile_tool

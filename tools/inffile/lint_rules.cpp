@@ -6,6 +6,7 @@
 
 #include "file_layout.h"
 #include "inffile.h"
+#include "line_end.h"
 #include "quoting.h"
 
 namespace inffile_tool {
@@ -21,12 +22,40 @@ struct look_alike {
     std::string name;
 };
 
-std::optional<look_alike> look_alike_at(std::string_view text, std::size_t at)
+// The blanks of Unicode other than the space, in UTF-8.
+struct unicode_blank {
+    std::string_view bytes;
+    const char* name;
+};
+
+constexpr unicode_blank unicode_blanks[] = {
+    {"\xC2\xA0", "a no-break space (U+00A0)"},
+    {"\xE1\x9A\x80", "an ogham space mark (U+1680)"},
+    {"\xE2\x80\x80", "an en quad (U+2000)"},
+    {"\xE2\x80\x81", "an em quad (U+2001)"},
+    {"\xE2\x80\x82", "an en space (U+2002)"},
+    {"\xE2\x80\x83", "an em space (U+2003)"},
+    {"\xE2\x80\x84", "a three-per-em space (U+2004)"},
+    {"\xE2\x80\x85", "a four-per-em space (U+2005)"},
+    {"\xE2\x80\x86", "a six-per-em space (U+2006)"},
+    {"\xE2\x80\x87", "a figure space (U+2007)"},
+    {"\xE2\x80\x88", "a punctuation space (U+2008)"},
+    {"\xE2\x80\x89", "a thin space (U+2009)"},
+    {"\xE2\x80\x8A", "a hair space (U+200A)"},
+    {"\xE2\x80\x8B", "a zero width space (U+200B)"},
+    {"\xE2\x80\xA8", "a line separator (U+2028)"},
+    {"\xE2\x80\xA9", "a paragraph separator (U+2029)"},
+    {"\xE2\x80\xAF", "a narrow no-break space (U+202F)"},
+    {"\xE2\x81\x9F", "a medium mathematical space (U+205F)"},
+    {"\xE3\x80\x80", "an ideographic space (U+3000)"},
+    {"\xEF\xBB\xBF", "a zero width no-break space (U+FEFF)"},
+};
+
+// The mark some editors put before the first line of a UTF-8 file.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+std::optional<look_alike> single_byte_look_alike(unsigned char byte)
 {
-    if (at >= text.size()) {
-        return std::nullopt;
-    }
-    const auto byte = static_cast<unsigned char>(text[at]);
     switch (byte) {
     case '\t': return look_alike{1, "a tab"};
     case '\r': return look_alike{1, "a carriage return"};
@@ -34,13 +63,34 @@ std::optional<look_alike> look_alike_at(std::string_view text, std::size_t at)
     case '\f': return look_alike{1, "a form feed"};
     default: break;
     }
-    if (text.substr(at).starts_with("\xC2\xA0")) {
-        return look_alike{2, "a non-breaking space"};
-    }
     if (byte < 0x20 || byte == 0x7F) {
-        return look_alike{1, "the control character " + escaped(text.substr(at, 1))};
+        return look_alike{1, "the control character " + escaped(std::string(1, static_cast<char>(byte)))};
     }
     return std::nullopt;
+}
+
+std::optional<look_alike> look_alike_at(std::string_view text, std::size_t at)
+{
+    if (at >= text.size()) {
+        return std::nullopt;
+    }
+    for (const unicode_blank& blank : unicode_blanks) {
+        if (text.substr(at).starts_with(blank.bytes)) {
+            return look_alike{blank.bytes.size(), blank.name};
+        }
+    }
+    return single_byte_look_alike(static_cast<unsigned char>(text[at]));
+}
+
+// The look-alike that ends text, if one does.
+std::optional<look_alike> look_alike_ending(std::string_view text)
+{
+    for (const unicode_blank& blank : unicode_blanks) {
+        if (text.ends_with(blank.bytes)) {
+            return look_alike{blank.bytes.size(), blank.name};
+        }
+    }
+    return text.empty() ? std::nullopt : single_byte_look_alike(static_cast<unsigned char>(text.back()));
 }
 
 std::optional<look_alike> first_look_alike(std::string_view text)
@@ -68,22 +118,12 @@ std::string_view trim_look_alikes(std::string_view text)
     for (;;) {
         if (text.ends_with(' ')) {
             text.remove_suffix(1);
-        } else if (text.ends_with("\xC2\xA0")) {
-            text.remove_suffix(2);
-        } else if (look_alike_at(text, text.size() - 1)) {
-            text.remove_suffix(1);
+        } else if (const auto odd = look_alike_ending(text)) {
+            text.remove_suffix(odd->length);
         } else {
             return text;
         }
     }
-}
-
-std::string_view without_line_end(std::string_view text)
-{
-    if (text.ends_with('\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool blank(std::string_view text)
@@ -147,6 +187,27 @@ private:
         if (line.raw.find('\0') != std::string::npos) {
             warn(line, "the line holds a zero byte: the library ignores the rest of the line after it");
         }
+        if (begins_with_byte_order_mark(line)) {
+            const std::string_view after = after_byte_order_mark(line.text);
+            const std::string what = after.starts_with('[')    ? "this line is not a header, and the keys below "
+                                                                 "it are before the first header"
+                                     : after.find('=') != std::string_view::npos ? "it begins the key"
+                                                                                 : "it begins the line";
+            warn(line, "the file begins with a UTF-8 byte-order mark: the library reads it as text, so " + what);
+        }
+    }
+
+    static bool begins_with_byte_order_mark(const file_line& line)
+    {
+        return line.number == 1 && std::string_view(line.raw).starts_with(byte_order_mark);
+    }
+
+    // The text after a byte-order mark and the spaces that follow it: what
+    // its writer meant the line to be.
+    static std::string_view after_byte_order_mark(std::string_view text)
+    {
+        text.remove_prefix(byte_order_mark.size());
+        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
     }
 
     void check_header(const header_line& header, const file_line& line)
@@ -159,6 +220,14 @@ private:
                            std::to_string(INF_SECTION_MAX) + " bytes");
         } else {
             const std::string_view after = std::string_view(line.text).substr(header.section->size() + 2);
+            const std::string_view name = *header.section;
+            if (name.empty()) {
+                warn(line, "the section name is empty: only a lookup in the section \"\" finds this header");
+            } else if (const std::string_view meant = trim_look_alikes(name); meant != name) {
+                warn(line, "the section name " + quoted(name) +
+                               " has blanks at its ends: they are part of the name, so a lookup in " +
+                               quoted(meant) + " does not find this header");
+            }
             if (!header.also_opens.empty()) {
                 warn(line, "this header opens section " + section_name(header) + " and also " +
                                sections_listed(header.also_opens, ", ") +
@@ -197,7 +266,16 @@ private:
             warn(line, key + " is set again" + where + " (also at line " + std::to_string(before->second) +
                            "): a lookup returns only the last one");
         }
-        if (const auto odd = first_look_alike(entry.key)) {
+        if (entry.key.empty()) {
+            warn(line, "the key is empty: only a lookup for the empty key \"\" finds this line");
+        } else if (entry.key.starts_with(';')) {
+            warn(line, "\";\" starts no comment here, only \"#\" does: this is a key line for " + key);
+        }
+        std::string_view own_key = entry.key;
+        if (begins_with_byte_order_mark(line)) {
+            own_key.remove_prefix(std::min(byte_order_mark.size(), own_key.size()));
+        }
+        if (const auto odd = first_look_alike(own_key)) {
             const std::string_view meant = trim_look_alikes(entry.key);
             const std::string missed =
                 meant != entry.key ? " and a lookup for " + quoted(meant) + " does not find this line" : ""s;
@@ -205,7 +283,22 @@ private:
                            ": only spaces are blank, so it is part of the key" + missed);
         }
         check_comment_in_value(entry, line);
+        check_semicolon_in_value(entry);
         check_value_ends(entry, line);
+    }
+
+    // Other dialects take ";" for a comment, at the start of a value or
+    // after a blank: "a = 1 ; note".
+    void check_semicolon_in_value(const key_line& entry)
+    {
+        const std::string_view value = entry.value;
+        for (std::size_t at = value.find(';'); at != std::string_view::npos; at = value.find(';', at + 1)) {
+            if (at == 0 || value[at - 1] == ' ' || value[at - 1] == '\t') {
+                warnings_.push_back({entry.line, "\";\" starts no comment here, only \"#\" does: the value is " +
+                                                     quoted(entry.value)});
+                return;
+            }
+        }
     }
 
     // A "#" always starts a comment.  After a space it is plainly one; glued
@@ -220,7 +313,7 @@ private:
         }
         const std::string_view after = raw.substr(hash + 1);
         const bool in_value = entry.value.empty() ? !after.empty() && !blank(after.substr(0, 1))
-                                                  : raw[hash - 1] != ' ';
+                                                  : raw[hash - 1] != ' ' && !look_alike_ending(raw.substr(0, hash));
         if (in_value) {
             warn(line, "\"#\" starts a comment, so the value is " +
                            (entry.value.empty() ? "empty"s : "only " + quoted(entry.value)));
@@ -233,22 +326,32 @@ private:
         if (entry.value.starts_with('\t')) {
             warn(line, "a tab after \"=\" is not blank: it stays in the value " + value);
         }
-        std::string_view body = without_line_end(entry.value);
-        if (body.ends_with('\r')) {
+        if (line_end(entry.value) == "\r\n") {
             warn(line, "the line ends with a carriage return (a DOS line end): it stays in the value " + value);
-            body.remove_suffix(1);
         }
+        // A comment takes the line terminator with it, and the spaces
+        // before it, but nothing else.
+        const bool before_comment = line_end(entry.value).empty() && line.raw.substr(0, line.raw.find('\0')).find('#') != std::string::npos;
+        const std::string where = before_comment ? "before the comment" : "at the end of the line";
+        const std::string_view body = without_line_end(entry.value);
         if (body.ends_with(' ')) {
             warn(line, "spaces at the end of the line stay in the value " + value);
         } else if (body.ends_with('\t')) {
-            warn(line, "a tab at the end of the line stays in the value " + value);
+            warn(line, "a tab " + where + " stays in the value " + value);
+        } else if (const auto odd = look_alike_ending(body); odd && odd->length > 1) {
+            warn(line, odd->name + " " + where + " is not blank: it stays in the value " + value);
         }
     }
 
     void check_other(const file_line& line)
     {
-        if (blank(line.text)) {
-            return;  // blank, or a comment
+        if (blank(line.text) || begins_with_byte_order_mark(line)) {
+            return;  // blank, a comment, or warned of already
+        }
+        if (line.text.starts_with(';')) {
+            warn(line, "\";\" starts no comment here, only \"#\" does: the library ignores this line only because "
+                       "it holds no \"=\"");
+            return;
         }
         if (const auto odd = look_alike_at(line.text, 0); odd && trim_look_alikes(line.text).starts_with('[')) {
             warn(line, "the line begins with " + odd->name + ", which is not blank: it is not read as a header");

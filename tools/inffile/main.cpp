@@ -1,14 +1,16 @@
 // inffile: read settings from INF files exactly as libinffile reads them,
 // for start-up scripts and for whoever writes a platform file.
 //
-//   inffile COMMAND [OPTION]... [ARGUMENT]...
-#include <iostream>
+//   inffile [-f FILE] [-s SECTION] [-z] COMMAND [OPTION]... [ARGUMENT]...
+#include <getopt.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands.h"
 #include "options.h"
+#include "output.h"
 
 namespace {
 
@@ -16,75 +18,93 @@ using namespace inffile_tool;
 
 struct command {
     const char* name;
-    int (*run)(int, char**);
+    int (*run)(const invocation&);
 };
 
 constexpr command commands[] = {
-    {"get", run_get}, {"get-int", run_get_int}, {"has-section", run_has_section},
-    {"dump", run_dump}, {"lint", run_lint},
+    {"get", run_get},   {"get-int", run_get_int}, {"has-section", run_has_section}, {"sections", run_sections},
+    {"keys", run_keys}, {"dump", run_dump},       {"lint", run_lint},
 };
 
 void print_help()
 {
-    std::cout << "Usage: inffile COMMAND [OPTION]... [ARGUMENT]...\n"
-                 "Read settings from INF files exactly as libinffile reads them.\n"
-                 "\n"
-                 "Commands:\n"
-                 "  get KEY              print the value of KEY\n"
-                 "  get-int KEY          print the value of KEY as an integer\n"
-                 "  has-section SECTION  tell whether the file holds a header for SECTION\n"
-                 "  dump                 list every key line as the lookups see it\n"
-                 "  lint [FILE]...       warn of lines the library reads differently from\n"
-                 "                       what their writer probably meant\n"
-                 "\n"
-                 "Every command reads the platform file " INF_PLATFORM_FILE " unless\n"
-                 "-f FILE names another; get and get-int search the whole file unless\n"
-                 "-s SECTION names a section.\n"
-                 "\n"
-                 "  -h, --help     print this help and exit\n"
-                 "  -V, --version  print the version and exit\n"
-                 "\n"
-                 "'inffile COMMAND --help' describes a command.\n"
-                 "\n"
-                 "Exit status: 0 found (lint: no warning), 1 not found (lint: warnings),\n"
-                 "2 a usage error or a file that cannot be read.\n";
+    print("Usage: inffile [-f FILE] [-s SECTION] [-z] COMMAND [OPTION]... [ARGUMENT]...\n"
+          "Read settings from INF files exactly as libinffile reads them.\n"
+          "\n"
+          "Commands:\n"
+          "  get KEY...           print the value of each KEY\n"
+          "  get-int KEY          print the value of KEY as an integer\n"
+          "  has-section SECTION  tell whether the file holds a header for SECTION\n"
+          "  sections             list the sections that have a header\n"
+          "  keys                 list the keys of a section (-s SECTION)\n"
+          "  dump                 list every key line as the lookups see it\n"
+          "  lint [FILE]...       warn of lines the library reads differently from\n"
+          "                       what their writer probably meant\n"
+          "\n"
+          "Every command reads the platform file " INF_PLATFORM_FILE " unless\n"
+          "-f FILE names another ('-' for standard input); get and get-int search\n"
+          "the whole file unless -s SECTION names a section.  These two and -z may\n"
+          "come before the command or after it, once each.\n"
+          "\n"
+          "  -f, --file=FILE        read FILE\n"
+          "  -s, --section=SECTION  search only SECTION\n"
+          "  -z, --null             end each value or name with a zero byte\n"
+          "  -h, --help             print this help and exit\n"
+          "  -V, --version          print the version and exit\n"
+          "\n"
+          "'inffile COMMAND --help' describes a command.\n"
+          "\n"
+          "Exit status: 0 found (lint: no warning), 1 not found (lint: warnings),\n"
+          "2 a usage error, a file that cannot be read or output that cannot be\n"
+          "written, 3 get-int --strict: not a decimal integer.\n");
 }
 
-int general_usage_error(const std::string& message)
+int run(int argc, char** argv)
 {
-    std::cerr << tool_name << ": " << message << "\nTry '" << tool_name << " --help' for more information.\n";
-    return exit_trouble;
+    // The options before the command; "+" stops at the first operand, the
+    // command, and leaves what follows it to the command.
+    constexpr option long_options[] = {
+        {file_option.long_name, required_argument, nullptr, file_option.name},
+        {section_option.long_name, required_argument, nullptr, section_option.name},
+        {null_option.long_name, no_argument, nullptr, null_option.name},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt names argv[0] in its messages: the tool's name, whatever path
+    // started it.
+    std::string name = tool_name;
+    argv[0] = name.data();
+    invocation call;
+    opterr = 1;
+    for (;;) {
+        const int found = getopt_long(argc, argv, "+f:s:zhV", long_options, nullptr);
+        if (found == -1) {
+            break;
+        }
+        switch (found) {
+        case 'h': print_help(); return exit_found;
+        case 'V': print(std::string(tool_name) + " " + INFFILE_VERSION + "\n"); return exit_found;
+        case '?': return usage_error("", "");
+        default: call.before_command.emplace_back(found, optarg != nullptr ? optarg : "");
+        }
+    }
+    if (optind >= argc) {
+        return usage_error("", "missing COMMAND");
+    }
+    const std::string_view wanted = argv[optind];
+    call.arguments.assign(argv + optind + 1, argv + argc);
+    for (const command& known : commands) {
+        if (wanted == known.name) {
+            return known.run(call);
+        }
+    }
+    return usage_error("", "unknown command '" + std::string(wanted) + "'");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        return general_usage_error("missing COMMAND");
-    }
-    const std::string_view first = argv[1];
-    if (first == "-h" || first == "--help") {
-        print_help();
-        return exit_found;
-    }
-    if (first == "-V" || first == "--version") {
-        std::cout << tool_name << ' ' << INFFILE_VERSION << '\n';
-        return exit_found;
-    }
-    for (const command& known : commands) {
-        if (first == known.name) {
-            // The command sees its own arguments, with the tool's name in
-            // front for getopt's messages.
-            std::string name = tool_name;
-            std::vector<char*> arguments{name.data()};
-            arguments.insert(arguments.end(), argv + 2, argv + argc);
-            arguments.push_back(nullptr);
-            return known.run(static_cast<int>(arguments.size() - 1), arguments.data());
-        }
-    }
-    if (first.starts_with('-')) {
-        return general_usage_error("unrecognized option '" + std::string(first) + "'");
-    }
-    return general_usage_error("unknown command '" + std::string(first) + "'");
+    return finish_output(run(argc, argv));
 }

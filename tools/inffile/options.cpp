@@ -2,10 +2,8 @@
 
 #include <getopt.h>
 
-#include <iostream>
-
 #include "commands.h"
-#include "inffile.h"
+#include "output.h"
 
 namespace inffile_tool {
 
@@ -19,15 +17,14 @@ bool parsed_options::has(int name) const
     return false;
 }
 
-std::optional<std::string> parsed_options::last(int name) const
+std::optional<std::string> parsed_options::value(int name) const
 {
-    std::optional<std::string> found;
     for (const auto& [given_name, value] : given) {
         if (given_name == name) {
-            found = value;
+            return value;
         }
     }
-    return found;
+    return std::nullopt;
 }
 
 std::vector<std::string> parsed_options::all(int name) const
@@ -43,13 +40,55 @@ std::vector<std::string> parsed_options::all(int name) const
 
 namespace {
 
-std::optional<parsed_options> parse_options(std::string_view command, int argc, char** argv,
-                                            std::span<const known_option> known_options)
+const known_option* find_option(std::span<const known_option> options, int name)
+{
+    for (const known_option& known : options) {
+        if (known.name == name) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+// The option as a person would write it: "-f", or "--raw" for one without
+// a letter.
+std::string spelled(const known_option& option)
+{
+    return option.name < 256 ? "-" + std::string(1, static_cast<char>(option.name))
+                             : "--" + std::string(option.long_name);
+}
+
+int check_operands(const command_spec& command, const std::vector<std::string>& given)
+{
+    const bool need_one = command.count == operands::one || command.count == operands::one_or_more;
+    const bool at_most_one = command.count == operands::one || command.count == operands::none;
+    if (need_one && given.empty()) {
+        return usage_error(command.name, "missing " + std::string(command.operand));
+    }
+    if (at_most_one && given.size() > (command.count == operands::one ? 1u : 0u)) {
+        return usage_error(command.name, "extra operand '" + given[command.count == operands::one ? 1 : 0] + "'");
+    }
+    return exit_found;
+}
+
+}  // namespace
+
+int usage_error(std::string_view command, std::string_view message)
+{
+    if (!message.empty()) {
+        print_error(message);
+    }
+    print_to_error(std::string("Try '") + tool_name + (command.empty() ? "" : " ") + std::string(command) +
+                   " --help' for more information.\n");
+    return exit_trouble;
+}
+
+command_start start_command(const command_spec& command, const invocation& call)
 {
     std::string short_options = "h";
     std::vector<option> long_options;
     long_options.push_back({"help", no_argument, nullptr, 'h'});
-    for (const known_option& known : known_options) {
+    for (const known_option& known : command.options) {
         if (known.name < 256) {
             short_options += static_cast<char>(known.name);
             if (known.takes_value) {
@@ -62,73 +101,66 @@ std::optional<parsed_options> parse_options(std::string_view command, int argc, 
     long_options.push_back({nullptr, 0, nullptr, 0});
 
     // getopt reports a bad option itself, naming argv[0]: the tool's name.
-    // optind 0 starts it afresh.
+    std::string name = tool_name;
+    std::vector<std::string> arguments = call.arguments;
+    std::vector<char*> argv{name.data()};
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size() - 1);
+
+    parsed_options parsed;
+    for (const given_option& given : call.before_command) {
+        if (find_option(command.options, given.first) == nullptr) {
+            const known_option* global = find_option(before_command_options, given.first);
+            return {std::nullopt, usage_error(command.name, spelled(*global) + " does not apply to " + command.name)};
+        }
+        parsed.given.push_back(given);
+    }
+    // optind 0 starts getopt afresh.
     optind = 0;
     opterr = 1;
-    parsed_options parsed;
+    bool help = false;
     for (;;) {
-        const int name = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
-        if (name == -1) {
+        const int found = getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
+        if (found == -1) {
             break;
         }
-        if (name == '?') {
-            usage_error(command, "");
-            return std::nullopt;
+        if (found == '?') {
+            return {std::nullopt, usage_error(command.name, "")};
         }
-        if (name == 'h') {
-            parsed.help = true;
+        if (found == 'h') {
+            help = true;
         } else {
-            parsed.given.emplace_back(name, optarg != nullptr ? optarg : "");
+            parsed.given.emplace_back(found, optarg != nullptr ? optarg : "");
+        }
+    }
+    if (help) {
+        command.print_help();
+        return {std::nullopt, exit_found};
+    }
+    for (const known_option& known : command.options) {
+        std::size_t times = 0;
+        for (const given_option& given : parsed.given) {
+            times += given.first == known.name ? 1 : 0;
+        }
+        if (times > 1 && !known.repeatable) {
+            return {std::nullopt, usage_error(command.name, spelled(known) + " given more than once")};
         }
     }
     for (int index = optind; index < argc; ++index) {
-        parsed.operands.emplace_back(argv[index]);
+        parsed.operands.emplace_back(argv[static_cast<std::size_t>(index)]);
     }
-    return parsed;
-}
-
-}  // namespace
-
-int usage_error(std::string_view command, std::string_view message)
-{
-    if (!message.empty()) {
-        std::cerr << tool_name << ": " << message << '\n';
+    if (const int status = check_operands(command, parsed.operands); status != exit_found) {
+        return {std::nullopt, status};
     }
-    std::cerr << "Try '" << tool_name << ' ' << command << " --help' for more information.\n";
-    return exit_trouble;
-}
-
-command_start start_command(std::string_view command, int argc, char** argv,
-                            std::span<const known_option> known_options, void (*print_help)())
-{
-    auto options = parse_options(command, argc, argv, known_options);
-    if (!options) {
-        return exit_trouble;
-    }
-    if (options->help) {
-        print_help();
-        return exit_found;
-    }
-    return std::move(*options);
+    return {std::move(parsed), exit_found};
 }
 
 std::string file_to_read(const parsed_options& options)
 {
-    return options.last('f').value_or(INF_PLATFORM_FILE);
-}
-
-std::optional<std::string> one_operand(std::string_view command, const parsed_options& options,
-                                       std::string_view what)
-{
-    if (options.operands.empty()) {
-        usage_error(command, "missing " + std::string(what));
-        return std::nullopt;
-    }
-    if (options.operands.size() > 1) {
-        usage_error(command, "extra operand '" + options.operands[1] + "'");
-        return std::nullopt;
-    }
-    return options.operands.front();
+    return options.value('f').value_or(INF_PLATFORM_FILE);
 }
 
 }  // namespace inffile_tool

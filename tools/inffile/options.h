@@ -1,6 +1,7 @@
-// Command options, parsed the way the standard tools parse theirs
+// Command lines, parsed the way the standard tools parse theirs
 // (getopt_long: "-s NAME", "-sNAME", "--section=NAME", "--section NAME",
-// options and operands in any order, "--" ending the options).
+// options and operands in any order, "--" ending the options), and the
+// start-up path every command shares.
 #pragma once
 
 #include <optional>
@@ -8,49 +9,82 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "inffile.h"
 
 namespace inffile_tool {
 
-// The tool's name in every message, whatever path it was started by.
-inline constexpr const char* tool_name = "inffile";
-
 struct known_option {
     const char* long_name;
     int name;  // the short letter, or a value above 255 for a long-only option
     bool takes_value;
+    bool repeatable = false;  // may be given more than once (lint's -f)
+};
+
+// Long-only options' names.
+enum long_option : int {
+    raw_option = 256,
+    json_option,
+    default_option,
+    format_option,
+    strict_option,
+    all_option,
+};
+
+// The options every command may take before its name as well as after it
+// ("inffile -f FILE get KEY"); each command accepts those of them it knows.
+inline constexpr known_option file_option{"file", 'f', true};
+inline constexpr known_option section_option{"section", 's', true};
+inline constexpr known_option null_option{"null", 'z', false};
+inline constexpr known_option before_command_options[] = {file_option, section_option, null_option};
+
+using given_option = std::pair<int, std::string>;
+
+// A command's arguments: those after its name, and the options given
+// before it.
+struct invocation {
+    std::vector<std::string> arguments;
+    std::vector<given_option> before_command;
 };
 
 struct parsed_options {
-    std::vector<std::pair<int, std::string>> given;  // in the order given
+    std::vector<given_option> given;  // in the order given, those before the command first
     std::vector<std::string> operands;
-    bool help = false;
 
     bool has(int name) const;
-    // The value of the last one given: a later option overrides an earlier.
-    std::optional<std::string> last(int name) const;
+    // The value of an option that is given at most once.
+    std::optional<std::string> value(int name) const;
     std::vector<std::string> all(int name) const;
 };
 
-// What a command starts from: its options to go on with, or the exit
-// status when it is done already, after --help or a usage error.
-using command_start = std::variant<parsed_options, int>;
+// How many operands a command takes.
+enum class operands : unsigned char { none, one, one_or_more, any };
 
-// Parses a command's options, -h and --help always among them.  Prints
-// the command's help when it was asked for, and reports a usage error on
-// standard error.
-command_start start_command(std::string_view command, int argc, char** argv,
-                            std::span<const known_option> known_options, void (*print_help)());
+struct command_spec {
+    const char* name;
+    std::span<const known_option> options;  // -h and --help come with every command
+    void (*print_help)();
+    operands count;
+    const char* operand = "";  // its name in messages: "KEY"
+};
 
-// Reports a usage error of a command and returns exit_trouble.
+// What a command starts from: its options to go on with, or, when it is
+// done already (after --help or a usage error), the exit status.
+struct command_start {
+    std::optional<parsed_options> options;
+    int status = 0;
+};
+
+// The one start-up path of every command: parses its options, prints its
+// help when asked, and reports a usage error (an unknown option, one given
+// twice that may be given once, the wrong number of operands) on standard
+// error.
+command_start start_command(const command_spec& command, const invocation& call);
+
+// Reports a usage error of a command ("" for the tool itself) and returns
+// exit_trouble.
 int usage_error(std::string_view command, std::string_view message);
-
-// The one operand a command takes; nullopt after a usage error.
-std::optional<std::string> one_operand(std::string_view command, const parsed_options& options,
-                                       std::string_view what);
 
 // The file a command reads: the one given with -f, or the platform file.
 std::string file_to_read(const parsed_options& options);
@@ -58,10 +92,14 @@ std::string file_to_read(const parsed_options& options);
 // Lines of help that several commands share.
 inline constexpr const char* file_option_help =
     "  -f, --file=FILE        read FILE instead of the platform file\n"
-    "                         " INF_PLATFORM_FILE "\n";
+    "                         " INF_PLATFORM_FILE "; '-' reads standard input\n";
 inline constexpr const char* section_option_help =
     "  -s, --section=SECTION  search only SECTION; without it the whole file is\n"
     "                         searched, header lines skipped\n";
+inline constexpr const char* null_option_help =
+    "  -z, --null             end each value with a zero byte, not a newline\n";
 inline constexpr const char* help_option_help = "  -h, --help             print this help and exit\n";
+inline constexpr const char* before_command_help =
+    "-f, -s and -z may also be given before the command.\n";
 
 }  // namespace inffile_tool

@@ -1,0 +1,137 @@
+#include "input.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "line_reader.h"
+#include "line_rules.h"
+#include "lookup.h"
+#include "output.h"
+
+namespace inffile_tool {
+
+namespace {
+
+bool write_all(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Copies everything from to the end into copy.  0, or the errno of a read
+// that failed; a failed write to the copy is -1 with errno set.
+int copy_all(int from, int copy)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count == 0) {
+            return 0;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (!write_all(copy, buffer, static_cast<std::size_t>(count))) {
+            return -1;
+        }
+    }
+}
+
+// Puts the copy's offset back at its top, where each scan starts.
+void rewind(int fd)
+{
+    ::lseek(fd, 0, SEEK_SET);
+}
+
+}  // namespace
+
+std::optional<input> input::read(const std::string& name)
+{
+    const bool standard_input = name == "-";
+    const int from = standard_input ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        print_file_error("open", name, errno);
+        return std::nullopt;
+    }
+    const int copy = ::memfd_create("inffile", MFD_CLOEXEC);
+    if (copy < 0) {
+        print_file_error("keep a copy of", name, errno);
+    } else if (const int error = copy_all(from, copy); error != 0) {
+        print_file_error(error > 0 ? "read" : "keep a copy of", name, error > 0 ? error : errno);
+        ::close(copy);
+    } else {
+        if (!standard_input) {
+            ::close(from);
+        }
+        return input(name, copy);
+    }
+    if (!standard_input) {
+        ::close(from);
+    }
+    return std::nullopt;
+}
+
+input::input(input&& other) noexcept : name_(std::move(other.name_)), copy_(other.copy_)
+{
+    other.copy_ = -1;
+}
+
+input::~input()
+{
+    if (copy_ >= 0) {
+        ::close(copy_);
+    }
+}
+
+std::optional<std::string> input::value(const std::optional<std::string>& section, const std::string& key,
+                                        std::size_t size) const
+{
+    std::string value(size, '\0');
+    rewind(copy_);
+    if (!inffile::find_value(copy_, section ? section->c_str() : nullptr, key.c_str(), value.data(), size)) {
+        return std::nullopt;
+    }
+    value.resize(value.find('\0'));
+    return value;
+}
+
+bool input::has_header(const std::string& section) const
+{
+    rewind(copy_);
+    return inffile::find_header(copy_, section.c_str());
+}
+
+std::optional<std::vector<file_line>> input::lines() const
+{
+    rewind(copy_);
+    inffile::line_reader reader(copy_);
+    std::vector<file_line> lines;
+    inffile::raw_line line;
+    while (reader.next(line)) {
+        lines.push_back(
+            {lines.size() + 1, std::string(line.bytes), std::string(inffile::normalise_line(line.bytes)), line.cut});
+    }
+    if (reader.read_failed()) {
+        print_file_error("read", name_, errno);
+        return std::nullopt;
+    }
+    return lines;
+}
+
+}  // namespace inffile_tool

@@ -1,0 +1,53 @@
+// A file the tool reads: opened once (standard input for "-"), read to its
+// end once, and every lookup and every list of lines taken from that one
+// copy.  This is the only part of the tool that touches the reader.
+//
+// Reading twice would fail on a pipe or a FIFO, which are empty the second
+// time, and would answer for a file replaced in between; one copy behind a
+// descriptor of its own lets every lookup run the library's own scan from
+// the top, as often as a command needs, on the bytes that were read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_lines.h"
+
+namespace inffile_tool {
+
+class input {
+public:
+    // Reads the file name ("-": standard input).  Nullopt when it cannot be
+    // opened or read, after saying why on standard error.
+    static std::optional<input> read(const std::string& name);
+
+    input(input&& other) noexcept;
+    input& operator=(input&&) = delete;
+    input(const input&) = delete;
+    ~input();
+
+    const std::string& name() const { return name_; }
+
+    // What get_string_from_inf_file returns for section (none: the whole
+    // file) and key into a buffer of size bytes; nullopt when not found.
+    std::optional<std::string> value(const std::optional<std::string>& section, const std::string& key,
+                                     std::size_t size) const;
+
+    // Whether it holds a header of section, as check_section_in_inf_file
+    // decides for the platform file.
+    bool has_header(const std::string& section) const;
+
+    // Every line, in order, one for each physical line, a long one too.
+    // Nullopt after a read error, said on standard error.
+    std::optional<std::vector<file_line>> lines() const;
+
+private:
+    input(std::string name, int copy) : name_(std::move(name)), copy_(copy) {}
+
+    std::string name_;
+    int copy_ = -1;  // the bytes read, in a file of memory that has no name
+};
+
+}  // namespace inffile_tool
