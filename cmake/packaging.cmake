@@ -27,8 +27,6 @@ set_target_properties(inffile PROPERTIES
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-option(INFFILE_INSTALL "Install the library, its header and its package files" ${PROJECT_IS_TOP_LEVEL})
-
 set(INFFILE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/inffile)
 set(INFFILE_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
@@ -37,8 +35,6 @@ set(INFFILE_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # sysroot (pkgconf does not add a sysroot to a path that already has it).  A
 # board build that uses the older freedesktop pkg-config with a sysroot can
 # set INFFILE_PKGCONFIG_PREFIX to the plain prefix, /usr, instead.
-set(INFFILE_PKGCONFIG_PREFIX "" CACHE STRING
-  "The prefix the installed inffile.pc names (empty: found from its own folder)")
 if(INFFILE_PKGCONFIG_PREFIX)
   set(INFFILE_PC_PREFIX ${INFFILE_PKGCONFIG_PREFIX})
 elseif(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bootflash.h"
 #include "support/scratch_files.h"
 #include "support/stack_use.h"
 
@@ -27,34 +28,77 @@ std::string large_file()
     return content + "[last]\nk = 9\n";
 }
 
-TEST(Stack, EveryCallStaysWithinTheBoundTheHeaderStates)
+using measured_calls = std::vector<std::pair<const char*, std::function<void()>>>;
+
+void expect_within_bound(const measured_calls& calls)
+{
+    for (const auto& [what, call] : calls) {
+        call();  // binds the call's symbols before its stack is measured
+        const std::size_t used = inffile_test::stack_used_by(call);
+        ASSERT_GT(used, 0U) << what << ": no thread";
+        EXPECT_LE(used, std::size_t{INF_STACK_MAX}) << what;
+        testing::Test::RecordProperty(what, static_cast<int>(used));
+    }
+}
+
+bool instrumented_frames()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's instrumentation grows every frame";
+    return true;
+#else
+    return false;
 #endif
+}
+
+TEST(Stack, EveryCallStaysWithinTheBoundTheHeaderStates)
+{
+    if (instrumented_frames()) {
+        GTEST_SKIP() << "a sanitizer's instrumentation grows every frame";
+    }
     inffile_test::scratch_dir dir;
     const std::string path = dir.write("large.inf", large_file());
     const char* file = path.c_str();
     char dst[INF_LINE_SIZE];
     int32_t value = 0;
-    int32_t found = 0;
-    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+    expect_within_bound({
         {"a key in the first section", [&] { get_string_from_inf_file(file, "s0", "k", dst, sizeof dst); }},
         {"a key in the last section", [&] { get_string_from_inf_file(file, "last", "k", dst, sizeof dst); }},
         {"an absent section", [&] { get_string_from_inf_file(file, "none", "k", dst, sizeof dst); }},
         {"the whole file", [&] { get_string_from_inf_file(file, nullptr, "k", dst, sizeof dst); }},
         {"an integer", [&] { get_integer_from_inf_file(file, "last", "k"); }},
         {"an integer with a status", [&] { get_integer_from_inf_file_v2(file, nullptr, "long", &value); }},
-        {"the platform file", [&] { get_integer_from_platform_inf_v2("board", "ports", &value); }},
-        {"a section of the platform file", [&] { check_section_in_inf_file("board", &found); }},
-    };
-    for (const auto& [what, call] : calls) {
-        call();  // binds the call's symbols before its stack is measured
-        const std::size_t used = inffile_test::stack_used_by(call);
-        ASSERT_GT(used, 0U) << what << ": no thread";
-        EXPECT_LE(used, std::size_t{INF_STACK_MAX}) << what;
-        RecordProperty(what, static_cast<int>(used));
+    });
+}
+
+// The platform file's functions, on a platform file that is there: without
+// one they would measure a failed open, not a lookup.
+using StackOnPlatformFile = inffile_test::bootflash_test;
+
+TEST_F(StackOnPlatformFile, EveryCallStaysWithinTheBoundTheHeaderStates)
+{
+    if (instrumented_frames()) {
+        GTEST_SKIP() << "a sanitizer's instrumentation grows every frame";
     }
+    put(large_file());
+    char dst[INF_LINE_SIZE];
+    const char* string = nullptr;
+    int32_t integer = 0;
+    int32_t status = -1;
+    int32_t value = 0;
+    int32_t checked = -1;
+    int32_t found = 0;
+    expect_within_bound({
+        {"a string", [&] { string = get_string_from_platform_inf("last", "k", dst, sizeof dst); }},
+        {"an integer", [&] { integer = get_integer_from_platform_inf("last", "k"); }},
+        {"an integer with a status", [&] { status = get_integer_from_platform_inf_v2(nullptr, "long", &value); }},
+        {"a section", [&] { checked = check_section_in_inf_file("last", &found); }},
+    });
+    // Each call found what it looked for, so it scanned the file.
+    EXPECT_EQ(string, dst);
+    EXPECT_EQ(integer, 9);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace

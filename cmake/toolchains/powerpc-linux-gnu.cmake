@@ -10,6 +10,10 @@
 #
 # Test programs run under qemu-ppc, which loads the target's dynamic linker
 # and libraries from INFFILE_TARGET_SYSROOT.
+#
+# A project of the board's that uses this file finds a libinffile staged
+# with DESTDIR=rootfs cmake --install ... --prefix /usr through
+# -DCMAKE_STAGING_PREFIX=rootfs/usr.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR powerpc)
 
@@ -33,9 +37,12 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc -L "${INFFILE_TARGET_SYSROOT}")
 endif()
 
-# Libraries and headers come from the target's root only; programs that run
-# during the build (sh, readelf) are the host's.
-set(CMAKE_FIND_ROOT_PATH "${INFFILE_TARGET_SYSROOT}")
+# Libraries, headers and packages come from the target's roots only: its C
+# library's, and any a board build gives (-DCMAKE_FIND_ROOT_PATH=rootfs), or
+# below CMAKE_STAGING_PREFIX, where a board build stages what it installs.
+# Programs that run during the build (sh, readelf) are the host's.
+list(APPEND CMAKE_FIND_ROOT_PATH "${INFFILE_TARGET_SYSROOT}")
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
