@@ -184,7 +184,14 @@ bool line_reader::skip_to(const line_start& start, char other) noexcept
     if (in_long_line_ && !skip_rest_of_line()) {
         return false;
     }
-    const char probe = start.bytes[start.probe];
+    // The fields of start in registers of their own, and the byte of start
+    // next to the probe, compared first: most hits are refused by it.
+    const char* const wanted = start.bytes.data();
+    const std::size_t wanted_size = start.bytes.size();
+    const std::size_t probe_at = start.probe;
+    const char probe = wanted[probe_at];
+    const std::size_t next_at = probe_at + 1 < wanted_size ? probe_at + 1 : probe_at - (probe_at > 0 ? 1 : 0);
+    const char next_byte = wanted[next_at];
     for (;;) {
         // An empty window (the start of every scan) holds no line: read
         // first rather than scan no bytes.
@@ -201,16 +208,17 @@ bool line_reader::skip_to(const line_start& start, char other) noexcept
                     return true;
                 }
             }
-            if ((with_other && *hit != probe) || static_cast<std::size_t>(hit - first) < start.probe) {
+            if ((with_other && *hit != probe) || static_cast<std::size_t>(hit - first) < probe_at) {
                 return false;
             }
             // The bytes of start that the window shows must be there.
-            const char* text = hit - start.probe;
-            const std::size_t shown = static_cast<std::size_t>(stop - text) < start.bytes.size()
-                                          ? static_cast<std::size_t>(stop - text)
-                                          : start.bytes.size();
-            for (std::size_t at = 0; at < shown; ++at) {
-                if (text[at] != start.bytes[at]) {
+            const char* text = hit - probe_at;
+            const auto shown = static_cast<std::size_t>(stop - text);
+            if (next_at < shown && text[next_at] != next_byte) {
+                return false;
+            }
+            for (std::size_t at = 0; at < wanted_size && at < shown; ++at) {
+                if (text[at] != wanted[at]) {
                     return false;
                 }
             }

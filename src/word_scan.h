@@ -2,15 +2,20 @@
 // C++: the scan the board runs, which has no vector instructions.
 //
 // A word holds sizeof(Word) bytes.  Comparing a word with a pattern that
-// repeats the wanted byte gives zero bytes where they are equal, and
-// (x ^ pattern) - ones sets the top bit of every zero byte of x ^ pattern.
-// It sets it for the bytes of 0x81 and above too, and may for the byte above
-// a zero one, so a flagged word is looked at byte by byte; but it never
-// misses a zero byte, so a word it does not flag holds no wanted byte.  The
-// test means the same on a big-endian and a little-endian processor: it
-// only ever asks whether a word is flagged, never which of its bytes is.
+// repeats the wanted byte gives zero bytes where they are equal.  Two tests
+// find them.  The cheap one, (x ^ pattern) - ones, sets the top bit of
+// every zero byte; it sets it for the bytes of 0x81 and above too, and may
+// for the byte above a zero one, but it never misses a zero byte, so a
+// block of words it does not flag holds no wanted byte.  The exact one,
+// run only on the words of a flagged block, sets the top bit of the zero
+// bytes and of nothing else.
+//
+// Which bit of a word holds the first byte in memory depends on the
+// processor's byte order, so first_byte() asks std::endian: the board is
+// big-endian, the host little-endian, and the tests run on both.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +28,8 @@ struct word_scan {
     static constexpr Word tops = ones << 7;                            // 0x80 in every byte
     // Words compared before a branch: fewer branches, and the loads of one
     // block go on while the compares of the last run.
-    static constexpr std::size_t block = 4 * sizeof(Word);
+    static constexpr std::size_t words_per_block = 4;
+    static constexpr std::size_t block = words_per_block * sizeof(Word);
 
     static constexpr Word repeated(char byte) noexcept
     {
@@ -32,7 +38,8 @@ struct word_scan {
 
     // value, kept in a register.  A compiler that sees a constant builds it
     // anew in every use from halves (two instructions each on the board),
-    // where a register holds it for one.
+    // where a register holds it for one; and one that sees a pointer keeps a
+    // copy of it for every offset it is used at.
     template <class Value>
     static Value in_register(Value value) noexcept
     {
@@ -47,10 +54,24 @@ struct word_scan {
         return word;
     }
 
-    // Where the top bit of a byte is set, (x ^ pattern) - ones flags it.
-    static constexpr Word may_hold(Word word, Word pattern, Word one_in_each) noexcept
+    // The index in memory of the first byte whose top bit mask sets, and
+    // mask without it.
+    static constexpr std::size_t first_byte(Word mask) noexcept
     {
-        return (word ^ pattern) - one_in_each;
+        if constexpr (std::endian::native == std::endian::big) {
+            return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
+        } else {
+            return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+        }
+    }
+
+    static constexpr Word without_first_byte(Word mask) noexcept
+    {
+        if constexpr (std::endian::native == std::endian::big) {
+            return mask & ~(Word{1} << (sizeof(Word) * 8 - 1 - static_cast<unsigned>(std::countl_zero(mask))));
+        } else {
+            return mask & (mask - 1);
+        }
     }
 
     // The first byte in [from, end) that is first or, when either, second,
@@ -73,50 +94,46 @@ struct word_scan {
         const Word pattern_second = in_register(repeated(second));
         const Word one_in_each = in_register(ones);
         const Word top_bits = in_register(tops);
-        const auto flags_of = [&](Word bytes) {
-            Word flags = may_hold(bytes, pattern_first, one_in_each);
+        const auto may_hold = [&](const char* at) {
+            const Word word = load(at);
+            Word flags = (word ^ pattern_first) - one_in_each;
             if constexpr (either) {
-                flags |= may_hold(bytes, pattern_second, one_in_each);
+                flags |= (word ^ pattern_second) - one_in_each;
             }
-            return flags & top_bits;
+            return flags;
         };
-        // The bytes of a flagged word, one by one: a word flagged only
-        // falsely, or whose matches accept refuses, gives nullptr.
-        const auto in_word = [&](const char* word, Word flags) -> const char* {
-            if (flags != 0) {
-                for (std::size_t byte = 0; byte < sizeof(Word); ++byte) {
-                    if (matches(word[byte]) && accept(word + byte)) {
-                        return word + byte;
-                    }
+        // The bytes of the word at at that its flags mark, in order, no
+        // further than the first match accepted: accept may remember what
+        // it took.  A flag may be false, so each byte is compared.
+        const auto accepted_in = [&](const char* at, Word flags) -> const char* {
+            for (Word mask = flags & top_bits; mask != 0; mask = without_first_byte(mask)) {
+                const char* byte = at + first_byte(mask);
+                if (matches(*byte) && accept(byte)) {
+                    return byte;
                 }
             }
             return nullptr;
         };
         const char* const blocks_end = from + static_cast<std::size_t>(end - from) / block * block;
         for (; from != blocks_end; from += block) {
-            const Word flags0 = flags_of(load(from));
-            const Word flags1 = flags_of(load(from + sizeof(Word)));
-            const Word flags2 = flags_of(load(from + 2 * sizeof(Word)));
-            const Word flags3 = flags_of(load(from + 3 * sizeof(Word)));
-            if ((flags0 | flags1 | flags2 | flags3) != 0) [[unlikely]] {
-                // In order, and no further than the first byte accepted:
-                // accept may remember what it took.  The block's address is
-                // taken through a register, or the compiler keeps a pointer
-                // for each word in the loop above, four more additions a
-                // block.
+            const Word flags0 = may_hold(from);
+            const Word flags1 = may_hold(from + sizeof(Word));
+            const Word flags2 = may_hold(from + 2 * sizeof(Word));
+            const Word flags3 = may_hold(from + 3 * sizeof(Word));
+            if (((flags0 | flags1 | flags2 | flags3) & top_bits) != 0) [[unlikely]] {
                 const char* const words = in_register(from);
-                const char* at = in_word(words, flags0);
-                if (at == nullptr) {
-                    at = in_word(words + sizeof(Word), flags1);
+                const char* match = accepted_in(words, flags0);
+                if (match == nullptr) {
+                    match = accepted_in(words + sizeof(Word), flags1);
                 }
-                if (at == nullptr) {
-                    at = in_word(words + 2 * sizeof(Word), flags2);
+                if (match == nullptr) {
+                    match = accepted_in(words + 2 * sizeof(Word), flags2);
                 }
-                if (at == nullptr) {
-                    at = in_word(words + 3 * sizeof(Word), flags3);
+                if (match == nullptr) {
+                    match = accepted_in(words + 3 * sizeof(Word), flags3);
                 }
-                if (at != nullptr) {
-                    return at;
+                if (match != nullptr) {
+                    return match;
                 }
             }
         }
