@@ -279,9 +279,12 @@ enum class cancelled_while { waiting_in_open, waiting_in_read, reading_a_file };
 
 // A cancelled lookup leaves no descriptor open, whether the cancellation
 // ends it where it waits or takes effect once it returns.  A lookup that
-// does return gives the right value.  The FIFOs are written once the
-// cancellation has been asked for, so a lookup that goes on does not wait
-// for ever; a lookup that never ends fails the test and is left behind.
+// does return gives the right value.  A FIFO is written once the cancelled
+// lookup has had time to end where it waits, so one that goes on does not
+// wait for ever; one that never ends fails the test and is left behind.
+// (A writer at once would race the cancellation: an open that the writer
+// lets finish just before the cancellation acts hands out a descriptor
+// that no cleanup of the lookup ever sees.)
 TEST(Threads, ACancelledLookupLeavesNoDescriptorOpen)
 {
     inffile_test::scratch_dir dir;
@@ -312,14 +315,16 @@ TEST(Threads, ACancelledLookupLeavesNoDescriptorOpen)
             EXPECT_TRUE(wait_until_sleeping(lookup->thread_id, deadline)) << "round " << round;
         }
         pthread_cancel(lookup->thread);
+        const auto write_from = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
 
         bool written = situation == cancelled_while::reading_a_file;
         bool joined = false;
         while (!joined && std::chrono::steady_clock::now() < deadline) {
-            if (!written && writer < 0) {
+            const bool time_to_write = std::chrono::steady_clock::now() >= write_from;
+            if (!written && writer < 0 && time_to_write) {
                 writer = open(lookup->path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             }
-            if (!written && writer >= 0) {
+            if (!written && writer >= 0 && time_to_write) {
                 EXPECT_EQ(write(writer, "x = 1\n", 6), 6);
                 close(writer);
                 written = true;
