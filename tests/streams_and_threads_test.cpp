@@ -284,7 +284,12 @@ enum class cancelled_while { waiting_in_open, waiting_in_read, reading_a_file };
 // wait for ever; one that never ends fails the test and is left behind.
 // (A writer at once would race the cancellation: an open that the writer
 // lets finish just before the cancellation acts hands out a descriptor
-// that no cleanup of the lookup ever sees.)
+// that no cleanup of the lookup ever sees.)  Where the board's build runs
+// under qemu-ppc, a cancellation that acts inside a waiting system call
+// aborts the process, in a C program of a few lines too, and under
+// AddressSanitizer its unwinding leaves stack poison that is reported when
+// the thread ends; a cancellation that acts at the thread's own
+// cancellation point after the call runs well under both.
 TEST(Threads, ACancelledLookupLeavesNoDescriptorOpen)
 {
     inffile_test::scratch_dir dir;
