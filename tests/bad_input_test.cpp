@@ -7,8 +7,11 @@
 #include <inffile.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -141,6 +144,48 @@ TEST(BadInput, AFiftyMegabyteFileIsReadToTheEnd)
     int32_t value = 12345;
     EXPECT_EQ(get_integer_from_inf_file_v2(path.c_str(), "none", "k", &value), -1);
     EXPECT_EQ(value, 12345);
+    EXPECT_EQ(open_descriptors(), descriptors);
+}
+
+// The board is 32 bits wide: a file of 2 GiB or more opens there only with
+// large-file support.  The file is sparse, so it costs no disk, and the
+// section ends before its hole, so only its start is read.
+TEST(BadInput, AFileOfMoreThanTwoGibibytesOpens)
+{
+    inffile_test::scratch_dir dir;
+    const std::string folder = dir.path() + "/large";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/sparse.inf";
+    const std::string start = "[a]\nx = 1\n[b]\n";
+    const int fd = open64(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(write(fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    // A file system that fills a hole with zeros would write gigabytes: try
+    // a hole of a megabyte first.
+    constexpr off64_t probe = off64_t{1} << 20;
+    constexpr off64_t size = (off64_t{1} << 31) + 1;
+    struct stat64 info {};
+    if (ftruncate64(fd, probe) != 0 || fstat64(fd, &info) != 0 || info.st_blocks * 512 >= probe) {
+        close(fd);
+        GTEST_SKIP() << "the file system of " << folder << " does not keep files sparse";
+    }
+    if (ftruncate64(fd, size) != 0) {
+        const int error = errno;
+        close(fd);
+        GTEST_SKIP() << "the file system of " << folder << " cannot hold a file of " << size
+                     << " bytes: " << std::strerror(error);
+    }
+    close(fd);
+    ASSERT_EQ(stat64(path.c_str(), &info), 0);
+    ASSERT_EQ(info.st_size, size);
+
+    const int descriptors = open_descriptors();
+    char dst[8] = {};
+    EXPECT_EQ(get_string_from_inf_file(path.c_str(), "a", "x", dst, sizeof dst), dst);
+    EXPECT_STREQ(dst, "1\n");
+    int32_t value = 0;
+    EXPECT_EQ(get_integer_from_inf_file_v2(path.c_str(), "a", "x", &value), 0);
+    EXPECT_EQ(value, 1);
     EXPECT_EQ(open_descriptors(), descriptors);
 }
 

@@ -44,6 +44,12 @@ TEST(IntegerReaders, ConvertLikeADecimalStrtolClampedTo32Bits)
         {"formfeed", 8},
         {"return", 9},
         {"newline", 0},   // the terminator alone is no number
+        {"above_min", -2147483647},  // just inside the range: no clamping
+        {"above_min2", -2147483646},
+        {"nines", INT32_MAX},  // 19 digits: beyond a 64-bit accumulator
+        {"two64", INT32_MAX},  // 2^64: a 64-bit accumulator wraps to 0
+        {"neg_nines", INT32_MIN},
+        {"neg_two64", INT32_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(get_integer_from_inf_file(path.c_str(), "a", c.key), c.value) << c.key;

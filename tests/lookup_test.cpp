@@ -104,6 +104,7 @@ TEST(Lookup, AppliesTheKeyAndHeaderRules)
         {"[]\nk = 1\n", "", "k", "1\n"},
         {"[a b]\nk = 1\n", "a b", "k", "1\n"},
         {"[a#b]\nk = 1\n", "a#b", "k", std::nullopt},  // "#" can never be part of a name
+        {"[a#]\nk = 1\n", "a#", "k", std::nullopt},  // not even its last byte
         {"x = 0\n\0[a]\nx = 1\n"s, "a", "x", std::nullopt},  // the zero byte hides the header
     };
     inffile_test::scratch_dir dir;
@@ -150,6 +151,30 @@ TEST(Lookup, LinesAcrossTheReadWindowsEdgeReadAsAnyOther)
             const std::string path = dir.write("edge.inf", c.content);
             EXPECT_EQ(lookup(path, c.section, c.key), c.expected) << "edge " << edge << ", " << c.content.size()
                                                                   << " bytes";
+        }
+    }
+}
+
+// A key search passes over most lines in bulk, stopping only at those that
+// begin with the key's first byte or "[".  Whether that byte sorts below
+// "[" (a capital, a digit) or above it, the next header ends the section
+// wherever it stands: the placements step through 20 KiB, so some lie deep
+// inside the read window, whatever its size.
+TEST(Lookup, TheNextHeaderEndsTheSectionWhereverItStandsInTheReadWindow)
+{
+    inffile_test::scratch_dir dir;
+    const std::string filler = std::string(39, 'z') + "\n";
+    for (const std::string key : {"K", "9k", "k"}) {
+        const std::string start = "[s]\n" + key + " = 1\n";
+        for (std::size_t header = start.size() + 1; header <= 20 * 1024; header += 317) {
+            std::string content = start;
+            while (header - content.size() > filler.size()) {
+                content += filler;
+            }
+            content += std::string(header - content.size() - 1, 'z') + "\n";
+            content += "[t]\n" + key + " = 2\n";
+            const std::string path = dir.write("placed.inf", content);
+            EXPECT_EQ(lookup(path, "s", key.c_str()), "1\n") << "key " << key << ", header at " << header;
         }
     }
 }
@@ -223,6 +248,54 @@ TEST(LookupBuffer, HoldsTheValueCutToLenMinusOneAndZeroFilledToLen)
     EXPECT_EQ(call("a", 1), "\0"s + std::string(15, sentinel));  // found, empty
     // A later, shorter value leaves nothing of the earlier one behind.
     EXPECT_EQ(call("b", 16), "ab\n"s + std::string(13, '\0'));
+}
+
+// dst may be the very buffer that holds the key or the section: the call
+// answers as if they were apart.  In the fixture an empty key and an empty
+// section have values of their own, so a call that cleared dst before it
+// read the names would answer for those.
+enum class shared_with_dst { key, section, both };
+
+struct shared_case {
+    shared_with_dst shared;
+    const char* in_dst;  // the name dst holds
+    const char* other;   // the name not in dst, if any: the section may be NULL
+    std::optional<std::string> expected;
+};
+
+TEST(LookupBuffer, MayAlsoHoldTheKeyOrTheSection)
+{
+    const std::string path = fixture("empty_names.inf");
+    const std::vector<shared_case> cases = {
+        {shared_with_dst::key, "k", "s", "1\n"},
+        {shared_with_dst::key, "k", nullptr, "1\n"},  // the whole file
+        {shared_with_dst::section, "s", "k", "1\n"},
+        {shared_with_dst::both, "s", nullptr, "5\n"},
+        {shared_with_dst::key, "z", "s", std::nullopt},
+        {shared_with_dst::section, "t", "k", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        char buffer[64];
+        std::memset(buffer, sentinel, sizeof buffer);
+        std::strcpy(buffer, c.in_dst);
+        const char* section = c.shared == shared_with_dst::key ? c.other : buffer;
+        const char* key = c.shared == shared_with_dst::section ? c.other : buffer;
+        const std::string what = "dst holding \"" + std::string(c.in_dst) + "\" as the " +
+                                 (c.shared == shared_with_dst::key       ? "key"
+                                  : c.shared == shared_with_dst::section ? "section"
+                                                                         : "section and the key");
+        const char* result = get_string_from_inf_file(path.c_str(), section, key, buffer, sizeof buffer);
+        if (c.expected) {
+            EXPECT_EQ(result, buffer) << what;
+            EXPECT_EQ(std::string(buffer), *c.expected) << what;
+            EXPECT_EQ(bytes_of(buffer + c.expected->size(), sizeof buffer - c.expected->size()),
+                      std::string(sizeof buffer - c.expected->size(), '\0'))
+                << what << ": zero-filled to len";
+        } else {
+            EXPECT_EQ(result, nullptr) << what;
+            EXPECT_EQ(buffer[0], '\0') << what;
+        }
+    }
 }
 
 TEST(LookupBuffer, WorksOnBinaryAndDegenerateFiles)

@@ -1,5 +1,6 @@
-// Every stream is closed on every path, is opened close-on-exec, and calls
-// from many threads at once each get their own right answer.
+// Every stream is closed on every path, a cancelled lookup's too, is opened
+// close-on-exec and again after a signal, and calls from many threads at
+// once each get their own right answer.
 #include <gtest/gtest.h>
 
 #include <inffile.h>
@@ -12,9 +13,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,10 +108,62 @@ TEST(Streams, AreOpenedCloseOnExec)
     EXPECT_STREQ(dst, "1\n");
 }
 
-// A signal that comes while a lookup waits in a read, to a handler that
-// does not ask for system calls to be restarted, makes the read fail with
-// EINTR.  That is no read error: the read is made again.
+// Waits until the thread whose id id holds (0 until the thread sets it)
+// sleeps.  False when the deadline passes first or the thread has ended.
+// A lookup's thread sleeps only in a call that waits for a FIFO.
+bool wait_until_sleeping(const std::atomic<pid_t>& id, std::chrono::steady_clock::time_point deadline)
+{
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (id == 0) {
+            continue;
+        }
+        std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            return false;
+        }
+        const auto name_end = line.rfind(')');
+        if (name_end != std::string::npos && line.compare(name_end, 4, ") S ") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// While it lives, SIGUSR1 runs a handler that counts it and does not ask
+// for system calls to be restarted, so a call that the signal interrupts
+// fails with EINTR.
 std::atomic<int> signals_handled{0};
+
+class counting_signal_handler {
+public:
+    counting_signal_handler()
+    {
+        signals_handled = 0;
+        struct sigaction action {};
+        action.sa_handler = [](int) { ++signals_handled; };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART
+        installed_ = sigaction(SIGUSR1, &action, &previous_) == 0;
+    }
+    ~counting_signal_handler()
+    {
+        if (installed_) {
+            sigaction(SIGUSR1, &previous_, nullptr);
+        }
+    }
+    counting_signal_handler(const counting_signal_handler&) = delete;
+    counting_signal_handler& operator=(const counting_signal_handler&) = delete;
+
+    bool installed() const { return installed_; }
+
+private:
+    struct sigaction previous_ {};
+    bool installed_ = false;
+};
+
+// A signal that interrupts a read is no read error: the read is made again.
 
 TEST(Streams, ReadAgainWhenASignalInterruptsARead)
 {
@@ -120,12 +175,8 @@ TEST(Streams, ReadAgainWhenASignalInterruptsARead)
     const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
 
-    struct sigaction action {};
-    struct sigaction previous {};
-    action.sa_handler = [](int) { ++signals_handled; };
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    const counting_signal_handler handler;
+    ASSERT_TRUE(handler.installed());
 
     std::atomic<pid_t> reader_id{0};
     char dst[8] = {};
@@ -136,18 +187,7 @@ TEST(Streams, ReadAgainWhenASignalInterruptsARead)
     });
     // The thread sleeps only in the read that waits for the FIFO.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool sleeping = false;
-    while (!sleeping && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (reader_id != 0) {
-            std::ifstream stat("/proc/self/task/" + std::to_string(reader_id) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            const auto name_end = line.rfind(')');
-            sleeping = name_end != std::string::npos && line.compare(name_end, 4, ") S ") == 0;
-        }
-    }
-    EXPECT_TRUE(sleeping) << "the lookup never waited in its read";
+    EXPECT_TRUE(wait_until_sleeping(reader_id, deadline)) << "the lookup never waited in its read";
     pthread_kill(lookup.native_handle(), SIGUSR1);
     while (signals_handled == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -155,11 +195,205 @@ TEST(Streams, ReadAgainWhenASignalInterruptsARead)
     ASSERT_EQ(write(writer, "x = 1\n", 6), 6);
     close(writer);
     lookup.join();
-    sigaction(SIGUSR1, &previous, nullptr);
 
     EXPECT_EQ(signals_handled, 1);
     EXPECT_EQ(result, dst);
     EXPECT_STREQ(dst, "1\n");
+}
+
+// The same for an open that waits for the FIFO's writer: the open is made
+// again, however often a signal interrupts it, and the lookup reads what
+// the writer writes once it comes.
+
+TEST(Streams, OpenAgainWhenASignalInterruptsAnOpen)
+{
+    inffile_test::scratch_dir dir;
+    const std::string fifo = dir.path() + "/fifo.inf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    const counting_signal_handler handler;
+    ASSERT_TRUE(handler.installed());
+
+    std::atomic<pid_t> reader_id{0};
+    std::atomic<bool> returned{false};
+    char dst[8] = {};
+    const char* result = nullptr;
+    std::thread lookup([&] {
+        reader_id = gettid();
+        result = get_string_from_inf_file(fifo.c_str(), nullptr, "x", dst, sizeof dst);
+        returned = true;
+    });
+    // Each signal comes while the thread sleeps in its open, the first one
+    // or one made again after the signal before.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int sent = 0;
+    while (sent < 3 && !returned && wait_until_sleeping(reader_id, deadline)) {
+        const int handled = signals_handled;
+        pthread_kill(lookup.native_handle(), SIGUSR1);
+        ++sent;
+        while (signals_handled == handled && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // The writing end opens without waiting once a reader waits in its open.
+    int writer = -1;
+    while (writer < 0 && !returned && std::chrono::steady_clock::now() < deadline) {
+        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (writer >= 0) {
+        EXPECT_EQ(write(writer, "x = 7\n", 6), 6);
+        close(writer);
+    }
+    lookup.join();
+
+    EXPECT_GE(signals_handled, 1) << "no signal interrupted the open";
+    EXPECT_EQ(signals_handled, sent);
+    EXPECT_EQ(result, dst) << "the open failed when a signal interrupted it";
+    EXPECT_STREQ(dst, "7\n");
+}
+
+// A lookup in a thread of its own, to be cancelled.  Right after the call
+// the thread passes a cancellation point, so a request that came during the
+// call takes effect there at the latest.
+struct cancellable_lookup {
+    std::string path;
+    std::atomic<pid_t> thread_id{0};
+    std::atomic<bool> returned{false};
+    const char* result = nullptr;
+    char dst[8] = {};
+    pthread_t thread{};
+
+    static void* run(void* self_pointer)
+    {
+        auto* self = static_cast<cancellable_lookup*>(self_pointer);
+        self->thread_id = gettid();
+        self->result = get_string_from_inf_file(self->path.c_str(), nullptr, "x", self->dst, sizeof self->dst);
+        self->returned = true;
+        pthread_testcancel();
+        return nullptr;
+    }
+};
+
+enum class cancelled_while { waiting_in_open, waiting_in_read, reading_a_file };
+
+// A cancelled lookup leaves no descriptor open, whether the cancellation
+// ends it where it waits or takes effect once it returns.  A lookup that
+// does return gives the right value.  A FIFO is written once the cancelled
+// lookup has had time to end where it waits, so one that goes on does not
+// wait for ever; one that never ends fails the test and is left behind.
+// (A writer at once would race the cancellation: an open that the writer
+// lets finish just before the cancellation acts hands out a descriptor
+// that no cleanup of the lookup ever sees.)  Where the board's build runs
+// under qemu-ppc, a cancellation that acts inside a waiting system call
+// aborts the process, in a C program of a few lines too, and under
+// AddressSanitizer its unwinding leaves stack poison that is reported when
+// the thread ends; a cancellation that acts at the thread's own
+// cancellation point after the call runs well under both.
+TEST(Threads, ACancelledLookupLeavesNoDescriptorOpen)
+{
+    inffile_test::scratch_dir dir;
+    std::string large;
+    while (large.size() < (2 << 20)) {
+        large += "# " + std::string(60, '-') + "\n";
+    }
+    const std::string regular = dir.write("large.inf", large + "x = 1\n");
+
+    const auto before = open_descriptors().size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 20; ++round) {
+        const auto situation = static_cast<cancelled_while>(round % 3);
+        auto lookup = std::make_unique<cancellable_lookup>();
+        lookup->path = regular;
+        int writer = -1;
+        if (situation != cancelled_while::reading_a_file) {
+            lookup->path = dir.path() + "/fifo" + std::to_string(round) + ".inf";
+            ASSERT_EQ(mkfifo(lookup->path.c_str(), 0600), 0);
+        }
+        if (situation == cancelled_while::waiting_in_read) {
+            // Held open, so the lookup's open does not wait and its read does.
+            writer = open(lookup->path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+        }
+        ASSERT_EQ(pthread_create(&lookup->thread, nullptr, cancellable_lookup::run, lookup.get()), 0);
+        if (situation != cancelled_while::reading_a_file) {
+            EXPECT_TRUE(wait_until_sleeping(lookup->thread_id, deadline)) << "round " << round;
+        }
+        pthread_cancel(lookup->thread);
+        const auto write_from = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+
+        bool written = situation == cancelled_while::reading_a_file;
+        bool joined = false;
+        while (!joined && std::chrono::steady_clock::now() < deadline) {
+            const bool time_to_write = std::chrono::steady_clock::now() >= write_from;
+            if (!written && writer < 0 && time_to_write) {
+                writer = open(lookup->path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            }
+            if (!written && writer >= 0 && time_to_write) {
+                EXPECT_EQ(write(writer, "x = 1\n", 6), 6);
+                close(writer);
+                written = true;
+            }
+            joined = pthread_tryjoin_np(lookup->thread, nullptr) == 0;
+            if (!joined) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        if (!joined) {
+            pthread_detach(lookup->thread);
+            static_cast<void>(lookup.release());  // the thread still uses it
+            FAIL() << "round " << round << ": the cancelled lookup never ended";
+        }
+        if (writer >= 0 && !written) {
+            close(writer);
+        }
+        if (lookup->returned) {
+            EXPECT_EQ(lookup->result, lookup->dst) << "round " << round;
+            EXPECT_STREQ(lookup->dst, "1\n") << "round " << round;
+        }
+    }
+    EXPECT_EQ(open_descriptors().size(), before);
+}
+
+// With descriptor 0 free, the lookup's open is given it: it must be read
+// and closed as any other descriptor.
+class standard_input_closed {
+public:
+    standard_input_closed() : saved_(fcntl(0, F_DUPFD_CLOEXEC, 3)) { close(0); }
+    ~standard_input_closed()
+    {
+        if (saved_ >= 0) {
+            dup2(saved_, 0);
+            close(saved_);
+        }
+    }
+    standard_input_closed(const standard_input_closed&) = delete;
+    standard_input_closed& operator=(const standard_input_closed&) = delete;
+
+private:
+    int saved_;
+};
+
+bool descriptor_is_free(int fd)
+{
+    return fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+
+TEST(Streams, ALookupWhileDescriptorZeroIsFreeReadsAndClosesIt)
+{
+    inffile_test::scratch_dir dir;
+    const std::string path = dir.write("s.inf", "[a]\nx = 1\n");
+    const standard_input_closed closed;
+    ASSERT_TRUE(descriptor_is_free(0));
+
+    char dst[8] = {};
+    EXPECT_EQ(get_string_from_inf_file(path.c_str(), "a", "x", dst, sizeof dst), dst);
+    EXPECT_STREQ(dst, "1\n");
+    EXPECT_TRUE(descriptor_is_free(0));
+    int32_t value = 0;
+    EXPECT_EQ(get_integer_from_inf_file_v2(path.c_str(), "a", "x", &value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(descriptor_is_free(0));
 }
 
 TEST(Threads, ManyLookupsAtOnceEachGetTheirOwnAnswer)

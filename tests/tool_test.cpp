@@ -824,6 +824,34 @@ TEST(Tool, CompletesCommandsOptionsSectionsAndKeys)
     EXPECT_EQ(completions({"-f", path, "get-int", "m"}), (words{"mac-addr", "mtu"}));
 }
 
+// has-section -f judges every line by the header rule: "[" first, after
+// any spaces, then the name and "]".
+TEST(Tool, HasSectionWithAFileJudgesEachLineByTheHeaderRule)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string near_misses = scratch.write("near_misses.inf", "Aboard] = 1\n[boardx]\n");
+    const std::string indented = scratch.write("indented.inf", "  [board] x\n");
+    expect_runs({
+        {{"has-section", "-f", near_misses, "board"}, 1, "", ""},
+        {{"has-section", "-f", indented, "board"}, 0, "", ""},
+    });
+}
+
+// A short last line without a newline right after a cut line is whole: lint
+// warns of the cut line alone.
+TEST(Tool, LintWarnsOfACutLineOnlyAtThatLine)
+{
+    const inffile_test::scratch_dir scratch;
+    const std::string path = scratch.write("cut_then_last.inf", "[a]\nk = " + std::string(300, 'v') + "\nj = 1");
+    expect_runs({
+        {{"lint", path},
+         1,
+         path + ":2: warning: the line is longer than 255 bytes: the library reads its first 255 bytes and "
+                "skips the rest\n",
+         ""},
+    });
+}
+
 // The commands without -f, on the platform file itself.  These run inside
 // the sandbox of run_with_bootflash.sh, where /bootflash is a scratch tmpfs.
 using ToolOnPlatformFile = inffile_test::bootflash_test;

@@ -50,20 +50,23 @@ public:
     }
 
 private:
+    // With the 64-bit calls: in the board's 32-bit build, readdir fails on
+    // a file system whose directory offsets need 64 bits, and lstat on a
+    // file of 2 GiB or more, which would leave the tree behind.
     static void remove_tree(const std::string& path)
     {
         if (path.empty()) {
             return;
         }
         if (DIR* dir = ::opendir(path.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
+            while (const dirent64* entry = ::readdir64(dir)) {
                 const std::string name = entry->d_name;
                 if (name == "." || name == "..") {
                     continue;
                 }
                 const std::string child = path + "/" + name;
-                struct stat info {};
-                if (::lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                struct stat64 info {};
+                if (::lstat64(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
                     remove_tree(child);
                 } else {
                     ::unlink(child.c_str());
