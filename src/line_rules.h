@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "byte_scan.h"
 #include "inffile.h"
 #include "text_view.h"
 
@@ -39,17 +40,19 @@ constexpr std::string_view after_blanks(std::string_view text) noexcept
 // first "#" (a comment runs to the end of the line and takes the newline
 // with it), without its leading blanks and without the blanks that end it.
 // The newline is not blank, so spaces before it stay, and so does it.
-constexpr std::string_view normalise_line(std::string_view raw) noexcept
+inline std::string_view normalise_line(std::string_view raw) noexcept
 {
     const std::string_view text = after_blanks(raw);
-    std::size_t end = 0;
-    while (end < text.size() && text[end] != '#' && text[end] != '\0') {
-        ++end;
+    const char* const begin = text.data();
+    const char* end = byte_scan::find_accepted<true>(begin, begin + text.size(), '#', '\0',
+                                                     [](const char*) { return true; });
+    if (end == nullptr) {
+        end = begin + text.size();
     }
-    while (end > 0 && is_blank(text[end - 1])) {
+    while (end > begin && is_blank(end[-1])) {
         --end;
     }
-    return first_bytes(text, end);
+    return {begin, static_cast<std::size_t>(end - begin)};
 }
 
 // Any line whose text begins with "[" is a header, with or without "]".
