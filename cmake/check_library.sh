@@ -40,6 +40,15 @@ if [ "$for_board" = true ]; then
   else
     echo "$library: a 32-bit big-endian PowerPC ELF"
   fi
+  # 64-bit file offsets: the board's 32-bit open() without O_LARGEFILE
+  # fails on a file of 2 GiB or more, open64() does not.
+  opens=$(readelf --dyn-syms --wide "$library" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | grep -x -E 'open|open64' || true)
+  if [ "$opens" != "open64" ]; then
+    printf 'opens files without 64-bit offsets (calls: %s)\n' "$opens" >&2
+    status=1
+  else
+    echo "$library: opens files with 64-bit offsets"
+  fi
 fi
 [ "$status" -eq 0 ] && echo "$library: exports the $(echo "$expected" | wc -l) functions of its version script and needs libc alone"
 exit "$status"

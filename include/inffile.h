@@ -6,7 +6,9 @@
  * it once from the top, closes it and returns; nothing is cached, nothing is
  * written, no lock is taken.  Every function is re-entrant and may be called
  * from several threads at once.  Failures are reported by results only:
- * nothing is printed or logged, and errno carries nothing of this library's.
+ * nothing is printed or logged.  errno is as the caller left it after every
+ * call, but for one that could not open its file: then it holds the reason
+ * the open gave (ENOENT, EACCES, ...).
  *
  * How a file is read
  * ------------------
@@ -44,8 +46,13 @@
  * Files are opened close-on-exec, so a program that forks and runs another
  * while a lookup is under way on another thread does not hand the file on.
  * A read error ends the scan as the end of the file does; a line that was
- * only partly read when the error came is not looked at.  A read that a
- * signal interrupts is not an error: it is read again.
+ * only partly read when the error came is not looked at.  An open or a read
+ * that a signal interrupts is not an error: it is made again.
+ *
+ * A call is not a cancellation point.  A thread cancelled while a call runs,
+ * even one waiting in the open or the read of a FIFO, goes on until the call
+ * returns and acts on the request at its next cancellation point after it;
+ * the call closes its file first, so no descriptor is left open.
  *
  * One lookup uses at most INF_STACK_MAX bytes of the caller's stack and
  * allocates nothing on the heap.
@@ -82,9 +89,9 @@ extern "C" {
  * value text are converted. */
 #define INF_NUMBER_SIZE 64
 
-/* The most stack one call uses, in bytes: the file is read through a window
- * of under 7 KiB on the stack, not through a heap buffer, so a call fits a
- * thread with a small stack. */
+/* The most stack one call uses, in bytes, in any build: the file is read
+ * through a window of 6 KiB on the stack, not through a heap buffer, so a
+ * call fits a thread with a small stack. */
 #define INF_STACK_MAX 8192
 
 /*
@@ -111,6 +118,9 @@ extern "C" {
  *   where the line ends before its newline: at a comment ("x = 5 # c\n"
  *   gives "5"), a zero byte, the 255-byte cut, or the end of a file without
  *   a final newline; the spaces that then end the value are removed.
+ *
+ * dst is written only once the scan has ended, so it may be the buffer
+ * that holds key or section: the call answers as if they were apart.
  *
  * A read error counts as the end of the file: what was found before it is
  * returned, and when nothing was, dst holds the empty string as above (a

@@ -31,7 +31,11 @@ struct sse2_scan {
             }
         }
         for (; from < end; ++from) {
-            if ((*from == first || (either && *from == second)) && accept(from)) {
+            bool matches = *from == first;
+            if constexpr (either) {
+                matches = matches || *from == second;
+            }
+            if (matches && accept(from)) {
                 return from;
             }
         }

@@ -10,8 +10,10 @@ namespace inffile {
 namespace {
 
 // How seldom a byte stands in a settings file, roughly: the higher, the
-// rarer.  Blanks, newlines, "=" and the bytes of other alphabets are never
-// looked for while a key or name holds anything else.
+// rarer; letters rank as in English text.  Blanks, newlines and "=" stand
+// on nearly every line, and a byte of 0x80 or above makes the word test
+// flag every word of plain text, so none of them is looked for while a key
+// or name holds anything else.
 constexpr unsigned char rarity_of(unsigned char c) noexcept
 {
     constexpr char letters_most_common_first[] = "etaoinsrlcdumhpgbfyvwkxzjq";

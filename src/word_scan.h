@@ -2,13 +2,12 @@
 // C++: the scan the board runs, which has no vector instructions.
 //
 // A word holds sizeof(Word) bytes.  Comparing a word with a pattern that
-// repeats the wanted byte gives zero bytes where they are equal.  Two tests
-// find them.  The cheap one, (x ^ pattern) - ones, sets the top bit of
-// every zero byte; it sets it for the bytes of 0x81 and above too, and may
-// for the byte above a zero one, but it never misses a zero byte, so a
-// block of words it does not flag holds no wanted byte.  The exact one,
-// run only on the words of a flagged block, sets the top bit of the zero
-// bytes and of nothing else.
+// repeats the wanted byte gives zero bytes where they are equal, and
+// (x ^ pattern) - ones sets the top bit of every zero byte.  It sets it for
+// the bytes of 0x81 and above too, and may for the byte above a zero one,
+// but it never misses a zero byte: a block of words it does not flag holds
+// no wanted byte, and in a flagged word only the bytes it flags are
+// compared.  Text is mostly below 0x80, so false flags are rare.
 //
 // Which bit of a word holds the first byte in memory depends on the
 // processor's byte order, so first_byte() asks std::endian: the board is
@@ -19,8 +18,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace inffile {
+
+// What a plain find takes: every match.  A type of its own, so that the
+// scan knows at compile time that there is nothing to ask.
+struct accept_every_match {
+    constexpr bool operator()(const char*) const noexcept { return true; }
+};
 
 template <class Word>
 struct word_scan {
@@ -82,7 +88,13 @@ struct word_scan {
     static const char* find_accepted(const char* from, const char* end, char first, char second,
                                      Accept accept) noexcept
     {
-        const auto matches = [&](char byte) { return byte == first || (either && byte == second); };
+        const auto matches = [&](char byte) {
+            if constexpr (either) {
+                return byte == first || byte == second;
+            } else {
+                return byte == first;
+            }
+        };
         // Byte by byte up to a word boundary, so that every load below is
         // aligned: the board's processor may split or trap on others.
         for (; from < end && reinterpret_cast<std::uintptr_t>(from) % sizeof(Word) != 0; ++from) {
@@ -108,8 +120,12 @@ struct word_scan {
         const auto accepted_in = [&](const char* at, Word flags) -> const char* {
             for (Word mask = flags & top_bits; mask != 0; mask = without_first_byte(mask)) {
                 const char* byte = at + first_byte(mask);
-                if (matches(*byte) && accept(byte)) {
-                    return byte;
+                if (matches(*byte)) {
+                    if constexpr (std::is_same_v<Accept, accept_every_match>) {
+                        return byte;
+                    } else if (accept(byte)) {
+                        return byte;
+                    }
                 }
             }
             return nullptr;
@@ -148,7 +164,7 @@ struct word_scan {
     // The first byte in [from, end) equal to byte, or nullptr.
     static const char* find(const char* from, const char* end, char byte) noexcept
     {
-        return find_accepted<false>(from, end, byte, byte, [](const char*) { return true; });
+        return find_accepted<false>(from, end, byte, byte, accept_every_match{});
     }
 };
 

@@ -38,6 +38,11 @@ TEST(NormaliseLine, FollowsTheBlankCommentAndTerminatorRules)
         {"\0abc\n"s, ""},
         {"abc\t \n", "abc\t \n"},
         {"abc \t", "abc \t"},  // only trailing spaces go, not a tab before them
+        // Long enough to be scanned a word at a time, with bytes the word
+        // test flags without their being "#" or zero: UTF-8, and the byte
+        // one above "#" right behind it.
+        {"name = cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e, caf\xc3\xa9 \"#\"\n", "name = cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e, caf\xc3\xa9 \""},
+        {"k = 0123456789abcdef\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\xff\xff\xff\xff\n", "k = 0123456789abcdef\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\xff\xff\xff\xff\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(std::string(normalise_line(c.raw)), c.normalised) << "raw: " << testing::PrintToString(c.raw);
@@ -59,6 +64,8 @@ TEST(LineRules, AHeaderBelongsToASectionByItsFirstBytesAlone)
         {"[a]\n", "a", true},
         {"[a] x", "a", true},
         {"a]", "a", false},  // no "["
+        {"x[a]", "a", false},
+        {"[ab]", "a", false},
         {" [a]", "a", false},  // the reader has taken the spaces off already
         {"[a", "a", false},
         {"[", "", false},

@@ -4,6 +4,7 @@
 
 #include <inffile.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ TEST(Lookup, FindsTheRightLineInTheFixtures)
         {"key_before_header.inf", "a", "y", "1\n"},
         {"header_last_line.inf", "a", "x", std::nullopt},  // found, but nothing follows
         {"crlf.inf", "a", "x", "1\r\n"},  // "[a]\r" still begins with "[a]"
+        // Bytes of other alphabets are bytes like any other, in the lines
+        // passed over and in the values.
+        {"utf8_values.inf", "board", "location", "Baie 3, \xc3\xa9tag\xc3\xa8re 2 \xe2\x80\x94 c\xc3\xb4t\xc3\xa9 all\xc3\xa9" "e\n"},
+        {"utf8_values.inf", "ports", "count", "24\n"},
+        {"utf8_values.inf", nullptr, "description",
+         "Liaison montante vers le commutateur d\xe2\x80\x99" "agr\xc3\xa9gation \xe2\x80\x94 baie B\n"},
+        {"utf8_values.inf", "r\xc3\xa9seau", "name", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lookup(fixture(c.file), c.section, c.key), c.expected)
@@ -317,6 +325,51 @@ TEST(LookupBuffer, WorksOnBinaryAndDegenerateFiles)
     // With carriage returns alone the file is one line: a header of [a].
     EXPECT_EQ(lookup(files[2], nullptr, "x"), std::nullopt);
     EXPECT_EQ(lookup("/dev/null", nullptr, "x"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// errno after a call: the caller's own, unless the file could not be
+// opened, when it tells why.  EDOM stands for whatever the caller had.
+TEST(LookupErrno, IsTheCallersButWhereTheFileCannotBeOpened)
+{
+    const inffile_test::scratch_dir dir;
+    const std::string file = dir.write("two.inf", "[a]\nx = 1\n");
+    const std::string missing = dir.path() + "/missing.inf";
+    const std::string through_file = file + "/x";
+    struct errno_case {
+        const char* what;
+        const char* path;
+        const char* section;
+        const char* key;
+        int expected;
+    };
+    const std::vector<errno_case> cases = {
+        {"found", file.c_str(), "a", "x", EDOM},
+        {"key absent", file.c_str(), "a", "y", EDOM},
+        {"section absent", file.c_str(), "b", "x", EDOM},
+        {"whole file", file.c_str(), nullptr, "x", EDOM},
+        {"a directory, which opens and fails to read", dir.path().c_str(), nullptr, "x", EDOM},
+        {"no key", file.c_str(), "a", nullptr, EDOM},
+        {"no path", nullptr, "a", "x", EDOM},
+        {"a missing file", missing.c_str(), "a", "x", ENOENT},
+        {"a path through a file", through_file.c_str(), "a", "x", ENOTDIR},
+    };
+    char dst[16];
+    int32_t value = 0;
+    for (const auto& c : cases) {
+        errno = EDOM;
+        get_string_from_inf_file(c.path, c.section, c.key, dst, sizeof dst);
+        EXPECT_EQ(errno, c.expected) << c.what << ": string";
+        errno = EDOM;
+        get_integer_from_inf_file(c.path, c.section, c.key);
+        EXPECT_EQ(errno, c.expected) << c.what << ": integer";
+        errno = EDOM;
+        get_integer_from_inf_file_v2(c.path, c.section, c.key, &value);
+        EXPECT_EQ(errno, c.expected) << c.what << ": integer with a status";
+    }
 }
 
 }  // namespace
