@@ -96,7 +96,13 @@ std::variant<edit_plan, edit_refusal> rewrite(std::vector<std::string>& lines, s
     const std::string_view end = line_end(value);
     const std::string rewritten =
         line.substr(0, start) + *request.value + std::string(end) + line.substr(start + value.size());
-    if (rewritten.size() > inffile::raw_line_max) {
+    // A line longer than a line may be is read cut: it still holds the
+    // value when the cut falls in the comment after it.
+    std::string_view read;
+    if (rewritten.size() > inffile::raw_line_max &&
+        !(inffile::key_value(inffile::normalise_line(inffile::first_bytes(rewritten, inffile::raw_line_max)),
+                             request.key, read) &&
+          read == *request.value + std::string(end))) {
         return too_long(request.key, rewritten.size());
     }
     edit_plan plan;
