@@ -51,12 +51,14 @@ process_result inffile(const std::vector<std::string>& arguments)
     return run_tool(INFFILE_TOOL, arguments);
 }
 
-// The names in folder but "." and "..".
+// The names in folder but "." and "..".  With readdir64: in the board's
+// 32-bit build, readdir fails on a file system whose folder offsets need
+// 64 bits.
 std::set<std::string> names_in(const std::string& folder)
 {
     std::set<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
+        while (const dirent64* entry = ::readdir64(dir)) {
             const std::string name = entry->d_name;
             if (name != "." && name != "..") {
                 names.insert(name);
@@ -551,6 +553,7 @@ TEST(ToolEdit, RandomEditsChangeOnlyTheirLookup)
         "  k3 = y  ", "# comment", "", "   ", "k1\t= tab", "k4 = " + std::string(260, 'l'), "junk",
     };
     const std::vector<std::optional<std::string>> sections = {std::nullopt, "a", "b", "c", "a]x", "d"};
+    const std::vector<std::optional<std::string>> edited_sections = {std::nullopt, "a", "b", "c", "d"};
     const std::vector<std::string> keys = {"k1", "k2", "k3", "k4", "k5"};
     const std::vector<std::string> values = {"1", "new value", "", "a\tb", "\xc3\xa9"};
     std::mt19937 random(2024);
@@ -558,6 +561,7 @@ TEST(ToolEdit, RandomEditsChangeOnlyTheirLookup)
 
     const scratch_dir scratch;
     int written = 0;
+    std::map<int, int> not_written;
     const int files = inffile_test::tool_is_emulated() ? 60 : 150;
     for (int round = 0; round < files; ++round) {
         std::string content;
@@ -576,8 +580,8 @@ TEST(ToolEdit, RandomEditsChangeOnlyTheirLookup)
                 answers[{section, key}] = inffile_test::library_value(path, section, key);
             }
         }
-        // "d" has no header in any file; "a]x" may not have one either.
-        const std::optional<std::string> section = sections[pick(sections.size() - 1)];
+        // Not in a]x, a name no edit takes, but in d, which no file has.
+        const std::optional<std::string> section = edited_sections[pick(edited_sections.size())];
         const std::string key = keys[pick(keys.size())];
         const std::optional<std::string> value =
             pick(3) == 0 ? std::nullopt : std::optional<std::string>(values[pick(values.size())]);
@@ -586,6 +590,7 @@ TEST(ToolEdit, RandomEditsChangeOnlyTheirLookup)
         const std::string context = shown(arguments) + " on:\n" + content + "\nnow:\n" + read_file(path) + "\n" + result.err;
 
         if (result.status != 0) {
+            ++not_written[result.status];
             EXPECT_EQ(read_file(path), content) << context;
             const bool nothing_to_remove = !value && !answers[{section, key}] && result.err.empty();
             const bool refused = result.status == 2 && result.err.starts_with("inffile: refused: ");
@@ -615,7 +620,9 @@ TEST(ToolEdit, RandomEditsChangeOnlyTheirLookup)
             }
         }
     }
-    EXPECT_GT(written, files / 2);
+    // A run in which the edits were all refused, or found nothing to
+    // remove, would check nothing.  Most are made.
+    EXPECT_GT(written, files / 2) << not_written[1] << " found nothing to remove, " << not_written[2] << " refused";
 }
 
 // In the sandbox of run_with_bootflash.sh: /bootflash is a scratch tmpfs,
