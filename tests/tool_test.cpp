@@ -26,8 +26,10 @@
 
 #include "support/bootflash.h"
 #include "support/json_reader.h"
+#include "support/library_value.h"
 #include "support/run_process.h"
 #include "support/scratch_files.h"
+#include "support/tool_runner.h"
 
 namespace {
 
@@ -36,35 +38,16 @@ using inffile_test::fixture;
 using inffile_test::read_file;
 using inffile_test::json_reader;
 using inffile_test::json_value;
+using inffile_test::library_value;
 using inffile_test::process_result;
-
-std::vector<std::string> tool_command()
-{
-    std::vector<std::string> command;
-    if (const char* launcher = std::getenv("INFFILE_TOOL_LAUNCHER")) {
-        std::istringstream words(launcher);
-        for (std::string word; words >> word;) {
-            command.push_back(word);
-        }
-    }
-    command.emplace_back(INFFILE_TOOL);
-    return command;
-}
+using inffile_test::shown;
+using inffile_test::tool_command;
 
 process_result inffile(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = tool_command();
     command.insert(command.end(), arguments.begin(), arguments.end());
     return inffile_test::run_process(command);
-}
-
-std::string shown(const std::vector<std::string>& arguments)
-{
-    std::string line = "inffile";
-    for (const std::string& argument : arguments) {
-        line += " '" + argument + "'";
-    }
-    return line;
 }
 
 // Every fixture file, and the sample platform file.
@@ -158,7 +141,8 @@ TEST(Tool, AnswersWithItsExitStatusAndOutputs)
 
 TEST(Tool, HelpsAndTellsItsVersion)
 {
-    for (const std::string command : {"", "get", "get-int", "has-section", "sections", "keys", "dump", "lint"}) {
+    for (const std::string command :
+         {"", "get", "get-int", "has-section", "sections", "keys", "dump", "lint", "set", "unset"}) {
         for (const std::string option : {"--help", "-h"}) {
             std::vector<std::string> arguments = {option};
             if (!command.empty()) {
@@ -176,18 +160,6 @@ TEST(Tool, HelpsAndTellsItsVersion)
         {{"--version"}, 0, "inffile " INFFILE_VERSION "\n", ""},
         {{"-V"}, 0, "inffile " INFFILE_VERSION "\n", ""},
     });
-}
-
-// What the library itself returns for a lookup, in this process.
-std::optional<std::string> library_value(const std::string& path, const std::optional<std::string>& section,
-                                         const std::string& key)
-{
-    char value[INF_LINE_SIZE];
-    if (get_string_from_inf_file(path.c_str(), section ? section->c_str() : nullptr, key.c_str(), value,
-                                 sizeof value) == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(value);
 }
 
 // get --raw prints the library's bytes, and nothing when it finds nothing;
@@ -739,7 +711,7 @@ TEST(Tool, ReadsEachInputOnce)
 // host (under an emulator strace would trace the emulator).
 TEST(Tool, OpensEachFileOnce)
 {
-    if (std::getenv("INFFILE_TOOL_LAUNCHER") != nullptr && *std::getenv("INFFILE_TOOL_LAUNCHER") != '\0') {
+    if (inffile_test::tool_is_emulated()) {
         GTEST_SKIP() << "the tool runs under an emulator";
     }
     if (inffile_test::run_process({"strace", "-V"}).status != 0) {
@@ -812,7 +784,8 @@ TEST(Tool, CompletesCommandsOptionsSectionsAndKeys)
     const inffile_test::scratch_dir scratch;
     const std::string path = scratch.write("script.inf", script_file);
     using words = std::vector<std::string>;
-    EXPECT_EQ(completions({""}), (words{"get", "get-int", "has-section", "sections", "keys", "dump", "lint"}));
+    EXPECT_EQ(completions({""}),
+              (words{"get", "get-int", "has-section", "sections", "keys", "dump", "lint", "set", "unset"}));
     EXPECT_EQ(completions({"-f", path, "g"}), (words{"get", "get-int"}));
     EXPECT_EQ(completions({"get", "--r"}), (words{"--raw"}));
     EXPECT_EQ(completions({"get", "--format", ""}), (words{"plain", "sh"}));

@@ -10,7 +10,7 @@ namespace inffile_tool {
 enum exit_status : int {
     exit_found = 0,        // found, or the file lints clean
     exit_not_found = 1,    // not found, or lint warned
-    exit_trouble = 2,      // a usage error, a file that cannot be read, output that cannot be written
+    exit_trouble = 2,      // a usage error, a file that cannot be read or written, output that cannot be written, a refused edit
     exit_not_integer = 3,  // get-int --strict: the value is not wholly a 32-bit decimal integer
 };
 
@@ -23,5 +23,7 @@ int run_sections(const invocation& call);
 int run_keys(const invocation& call);
 int run_dump(const invocation& call);
 int run_lint(const invocation& call);
+int run_set(const invocation& call);
+int run_unset(const invocation& call);
 
 }  // namespace inffile_tool

@@ -105,4 +105,31 @@ file_layout lay_out(const std::vector<file_line>& lines)
     return layout;
 }
 
+namespace {
+
+bool opens(const header_line& header, std::string_view section)
+{
+    if (header.section && !header.name_too_long && *header.section == section) {
+        return true;
+    }
+    for (const std::string& name : header.also_opens) {
+        if (name == section) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::size_t> first_header_of(const file_layout& layout, std::string_view section)
+{
+    for (std::size_t index = 0; index < layout.headers.size(); ++index) {
+        if (opens(layout.headers[index], section)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace inffile_tool

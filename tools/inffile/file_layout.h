@@ -66,4 +66,9 @@ std::optional<std::string_view> section_of(std::string_view text);
 
 file_layout lay_out(const std::vector<file_line>& lines);
 
+// The header below which a lookup in section searches: the first that
+// opens it (as its name, or as a longer name such as a]b of "[a]b]").  An
+// index into layout.headers; none when no header opens it.
+std::optional<std::size_t> first_header_of(const file_layout& layout, std::string_view section);
+
 }  // namespace inffile_tool

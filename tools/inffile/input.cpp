@@ -69,22 +69,39 @@ std::optional<input> input::read(const std::string& name)
         print_file_error("open", name, errno);
         return std::nullopt;
     }
-    const int copy = ::memfd_create("inffile", MFD_CLOEXEC);
-    if (copy < 0) {
-        print_file_error("keep a copy of", name, errno);
-    } else if (const int error = copy_all(from, copy); error != 0) {
-        print_file_error(error > 0 ? "read" : "keep a copy of", name, error > 0 ? error : errno);
-        ::close(copy);
-    } else {
-        if (!standard_input) {
-            ::close(from);
-        }
-        return input(name, copy);
-    }
+    std::optional<input> file = read(name, from);
     if (!standard_input) {
         ::close(from);
     }
-    return std::nullopt;
+    return file;
+}
+
+std::optional<input> input::read(const std::string& name, int fd)
+{
+    const int copy = ::memfd_create("inffile", MFD_CLOEXEC);
+    if (copy < 0) {
+        print_file_error("keep a copy of", name, errno);
+        return std::nullopt;
+    }
+    if (const int error = copy_all(fd, copy); error != 0) {
+        print_file_error(error > 0 ? "read" : "keep a copy of", name, error > 0 ? error : errno);
+        ::close(copy);
+        return std::nullopt;
+    }
+    return input(name, copy);
+}
+
+std::optional<input> input::hold(const std::string& name, std::string_view bytes)
+{
+    const int copy = ::memfd_create("inffile", MFD_CLOEXEC);
+    if (copy < 0 || !write_all(copy, bytes.data(), bytes.size())) {
+        print_file_error("keep a copy of", name, errno);
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return std::nullopt;
+    }
+    return input(name, copy);
 }
 
 input::input(input&& other) noexcept : name_(std::move(other.name_)), copy_(other.copy_)
@@ -132,6 +149,26 @@ std::optional<std::vector<file_line>> input::lines() const
         return std::nullopt;
     }
     return lines;
+}
+
+std::optional<std::string> input::bytes() const
+{
+    rewind(copy_);
+    std::string all;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(copy_, buffer, sizeof buffer);
+        if (count == 0) {
+            return all;
+        }
+        if (count < 0 && errno != EINTR) {
+            print_file_error("read", name_, errno);
+            return std::nullopt;
+        }
+        if (count > 0) {
+            all.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
 }
 
 }  // namespace inffile_tool

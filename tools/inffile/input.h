@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_lines.h"
@@ -22,6 +23,13 @@ public:
     // Reads the file name ("-": standard input).  Nullopt when it cannot be
     // opened or read, after saying why on standard error.
     static std::optional<input> read(const std::string& name);
+    // Reads the open file fd, named name in messages, from its current
+    // offset to its end, and leaves it open.
+    static std::optional<input> read(const std::string& name, int fd);
+    // Holds bytes as if they had been read from a file named name: a file
+    // that does not exist yet, or the new content of an edited one, looked
+    // up through the same scan as every file read.
+    static std::optional<input> hold(const std::string& name, std::string_view bytes);
 
     input(input&& other) noexcept;
     input& operator=(input&&) = delete;
@@ -42,6 +50,10 @@ public:
     // Every line, in order, one for each physical line, a long one too.
     // Nullopt after a read error, said on standard error.
     std::optional<std::vector<file_line>> lines() const;
+
+    // Every byte, as read.  Nullopt after a read error, said on standard
+    // error.
+    std::optional<std::string> bytes() const;
 
 private:
     input(std::string name, int copy) : name_(std::move(name)), copy_(copy) {}

@@ -70,19 +70,6 @@ void print_name(std::string_view name, const parsed_options& options)
     print(options.has('z') ? std::string_view("\0", 1) : "\n");
 }
 
-bool opens(const header_line& header, std::string_view section)
-{
-    if (header.section && !header.name_too_long && *header.section == section) {
-        return true;
-    }
-    for (const std::string& name : header.also_opens) {
-        if (name == section) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int run_sections(const invocation& call)
@@ -122,14 +109,10 @@ int run_keys(const invocation& call)
     // section, or before the first header.
     std::optional<std::size_t> block;
     if (const auto section = start.options->value('s')) {
-        std::size_t index = 0;
-        while (index < layout->headers.size() && !opens(layout->headers[index], *section)) {
-            ++index;
-        }
-        if (index == layout->headers.size()) {
+        block = first_header_of(*layout, *section);
+        if (!block) {
             return exit_not_found;
         }
-        block = index;
     }
     std::set<std::string, std::less<>> listed;
     for (const key_line& entry : layout->keys) {

@@ -23,7 +23,8 @@ struct command {
 
 constexpr command commands[] = {
     {"get", run_get},   {"get-int", run_get_int}, {"has-section", run_has_section}, {"sections", run_sections},
-    {"keys", run_keys}, {"dump", run_dump},       {"lint", run_lint},
+    {"keys", run_keys}, {"dump", run_dump},       {"lint", run_lint},       {"set", run_set},
+    {"unset", run_unset},
 };
 
 void print_help()
@@ -40,6 +41,8 @@ void print_help()
           "  dump                 list every key line as the lookups see it\n"
           "  lint [FILE]...       warn of lines the library reads differently from\n"
           "                       what their writer probably meant\n"
+          "  set KEY VALUE        edit the file so that a lookup of KEY returns VALUE\n"
+          "  unset KEY            remove every line a lookup of KEY could return\n"
           "\n"
           "Every command reads the platform file " INF_PLATFORM_FILE " unless\n"
           "-f FILE names another ('-' for standard input); get and get-int search\n"
@@ -54,9 +57,10 @@ void print_help()
           "\n"
           "'inffile COMMAND --help' describes a command.\n"
           "\n"
-          "Exit status: 0 found (lint: no warning), 1 not found (lint: warnings),\n"
-          "2 a usage error, a file that cannot be read or output that cannot be\n"
-          "written, 3 get-int --strict: not a decimal integer.\n");
+          "Exit status: 0 found (lint: no warning; set, unset: done), 1 not found\n"
+          "(lint: warnings; unset: nothing to remove), 2 a usage error, a file that\n"
+          "cannot be read or written, output that cannot be written or a refused\n"
+          "edit, 3 get-int --strict: not a decimal integer.\n");
 }
 
 int run(int argc, char** argv)

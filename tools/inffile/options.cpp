@@ -60,13 +60,23 @@ std::string spelled(const known_option& option)
 
 int check_operands(const command_spec& command, const std::vector<std::string>& given)
 {
-    const bool need_one = command.count == operands::one || command.count == operands::one_or_more;
-    const bool at_most_one = command.count == operands::one || command.count == operands::none;
+    std::size_t most = 0;
+    switch (command.count) {
+    case operands::none: break;
+    case operands::one: most = 1; break;
+    case operands::two: most = 2; break;
+    case operands::one_or_more:
+    case operands::any: most = given.size(); break;
+    }
+    const bool need_one = command.count != operands::none && command.count != operands::any;
     if (need_one && given.empty()) {
         return usage_error(command.name, "missing " + std::string(command.operand));
     }
-    if (at_most_one && given.size() > (command.count == operands::one ? 1u : 0u)) {
-        return usage_error(command.name, "extra operand '" + given[command.count == operands::one ? 1 : 0] + "'");
+    if (command.count == operands::two && given.size() == 1) {
+        return usage_error(command.name, "missing " + std::string(command.second_operand));
+    }
+    if (given.size() > most) {
+        return usage_error(command.name, "extra operand '" + given[most] + "'");
     }
     return exit_found;
 }

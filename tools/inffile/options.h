@@ -30,6 +30,7 @@ enum long_option : int {
     format_option,
     strict_option,
     all_option,
+    dry_run_option,
 };
 
 // The options every command may take before its name as well as after it
@@ -59,7 +60,7 @@ struct parsed_options {
 };
 
 // How many operands a command takes.
-enum class operands : unsigned char { none, one, one_or_more, any };
+enum class operands : unsigned char { none, one, two, one_or_more, any };
 
 struct command_spec {
     const char* name;
@@ -67,6 +68,7 @@ struct command_spec {
     void (*print_help)();
     operands count;
     const char* operand = "";  // its name in messages: "KEY"
+    const char* second_operand = "";  // the second's, for a command that takes two: "VALUE"
 };
 
 // What a command starts from: its options to go on with, or, when it is

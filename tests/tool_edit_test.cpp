@@ -1,0 +1,654 @@
+// set and unset, run as processes the way a start-up script runs them:
+// where a line goes, what is refused and why, and that no failure, crash
+// or race leaves the file anything but its old content or its new one.
+#include <gtest/gtest.h>
+
+#include <inffile.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/bootflash.h"
+#include "support/library_value.h"
+#include "support/run_process.h"
+#include "support/scratch_files.h"
+#include "support/tool_runner.h"
+
+namespace {
+
+using namespace std::string_literals;
+using inffile_test::process_result;
+using inffile_test::read_file;
+using inffile_test::scratch_dir;
+using inffile_test::shown;
+
+process_result run_tool(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& before = {})
+{
+    std::vector<std::string> command = before;
+    for (const std::string& word : inffile_test::tool_command(program)) {
+        command.push_back(word);
+    }
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return inffile_test::run_process(command);
+}
+
+process_result inffile(const std::vector<std::string>& arguments)
+{
+    return run_tool(INFFILE_TOOL, arguments);
+}
+
+// The names in folder but "." and "..".  With readdir64: in the board's
+// 32-bit build, readdir fails on a file system whose folder offsets need
+// 64 bits.
+std::set<std::string> names_in(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent64* entry = ::readdir64(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.insert(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// The arguments of an edit: set with a value, unset without.
+std::vector<std::string> edit(const std::string& path, const std::optional<std::string>& section,
+                              const std::string& key, const std::optional<std::string>& value)
+{
+    std::vector<std::string> arguments = {value ? "set" : "unset", "-f", path};
+    if (section) {
+        arguments.insert(arguments.end(), {"-s", *section});
+    }
+    arguments.insert(arguments.end(), {"--", key});
+    if (value) {
+        arguments.push_back(*value);
+    }
+    return arguments;
+}
+
+struct placement_case {
+    const char* what;
+    std::string before;
+    std::optional<std::string> section;
+    std::string key;
+    std::optional<std::string> value;  // none: unset
+    std::string after;
+    std::optional<std::string> found;  // what the lookup returns afterwards
+};
+
+// Each case as a file of its own: set or unset, the bytes of the new file,
+// and the lookup's answer through the library.
+TEST(ToolEdit, PutsEachLineWhereTheLookupFindsIt)
+{
+    const std::string crlf = "[net]\r\nport = 80\r\n\r\n[fan]\r\n";
+    const std::string long_comment = "[a]\nk = 1 # " + std::string(300, 'c') + "\n";
+    const std::vector<placement_case> cases = {
+        // The line the lookup returns is rewritten, its key, spacing and comment kept.
+        {"existing line", "[net]\nport   =  80   # the default\nmtu = 1500\n", "net", "port", "8080",
+         "[net]\nport   =  8080   # the default\nmtu = 1500\n", "8080"},
+        {"the last of two", "[net]\nport = 1\nport = 2\n", "net", "port", "3", "[net]\nport = 1\nport = 3\n", "3\n"},
+        {"comment glued to the value", "[a]\nk = v#c\n", "a", "k", "w", "[a]\nk = w#c\n", "w"},
+        {"empty value", "[a]\nk =\n", "a", "k", "x", "[a]\nk =x\n", "x\n"},
+        {"to the empty value", "[a]\nk = v\n", "a", "k", "", "[a]\nk = \n", "\n"},
+        {"a tab after \"=\" is the value's", "[a]\nk =\tv\n", "a", "k", "w", "[a]\nk =w\n", "w\n"},
+        {"a long line's whole value", "[a]\nk = " + std::string(300, 'v') + "\n", "a", "k", "w", "[a]\nk = w\n",
+         "w\n"},
+        {"a zero byte ends the value", "[a]\nk = v\0tail\n"s, "a", "k", "w", "[a]\nk = w\0tail\n"s, "w"},
+        // A new line: after the block's last key line, its blank lines and comments staying below.
+        {"new key in a block", "[net]\nport = 80\n\n# end of net\n[fan]\n", "net", "mtu", "9000",
+         "[net]\nport = 80\nmtu = 9000\n\n# end of net\n[fan]\n", "9000\n"},
+        {"right after a header without keys", "[net]\n# none yet\n[fan]\n", "net", "mtu", "1",
+         "[net]\nmtu = 1\n# none yet\n[fan]\n", "1\n"},
+        {"in the first block, not the second", "[a]\nx = 1\n[b]\n[a]\nk = 2\n", "a", "k", "3",
+         "[a]\nx = 1\nk = 3\n[b]\n[a]\nk = 2\n", "3\n"},
+        {"a header of a longer name is the section's too", "[a]b]\nx = 1\n", "a", "k", "2",
+         "[a]b]\nx = 1\nk = 2\n", "2\n"},
+        {"a section without a header", "[a]\nx = 1\n", "b", "k", "2", "[a]\nx = 1\n[b]\nk = 2\n", "2\n"},
+        {"a header without ']' is no header of it", "[a\nx = 1\n", "a", "k", "2", "[a\nx = 1\n[a]\nk = 2\n",
+         "2\n"},
+        {"without a section: before the first header", "# top\n[a]\nk = 1\n", std::nullopt, "j", "2",
+         "# top\nj = 2\n[a]\nk = 1\n", "2\n"},
+        {"without a section: the last line for the key", "k = 0\n[a]\nk = 1\n", std::nullopt, "k", "2",
+         "k = 0\n[a]\nk = 2\n", "2\n"},
+        {"without a section, no header: at the end", "x = 1\n", std::nullopt, "k", "2", "x = 1\nk = 2\n", "2\n"},
+        {"an empty file", "", "a", "k", "1", "[a]\nk = 1\n", "1\n"},
+        // Line terminators stay: CRLF for new lines too, a missing final newline still missing.
+        {"CRLF", crlf, "net", "mtu", "1", "[net]\r\nport = 80\r\nmtu = 1\r\n\r\n[fan]\r\n", "1\r\n"},
+        {"CRLF, a new section", crlf, "pump", "on", "1", crlf + "[pump]\r\non = 1\r\n", "1\r\n"},
+        {"no final newline, a value last", "[a]\nx = 1", "a", "k", "2", "[a]\nk = 2\nx = 1", "2\n"},
+        {"no final newline, a header last", "x = 1\n[a]", "a", "k", "2", "x = 1\n[a]\nk = 2", "2"},
+        {"no final newline, a comment last", "[a]\nx = 1\n# end", "b", "k", "2", "[a]\nx = 1\n# end\n[b]\nk = 2",
+         "2"},
+        {"no final newline, rewritten", "[a]\nk = 1", "a", "k", "2", "[a]\nk = 2", "2"},
+        {"a long comment stays", long_comment, "a", "k", "2", "[a]\nk = 2 # " + std::string(300, 'c') + "\n",
+         "2"},
+        // unset removes every line the lookup could return.
+        {"unset both lines of a block", "[a]\nk = 1\nx = 0\nk = 2\n[b]\nk = 3\n", "a", "k", std::nullopt,
+         "[a]\nx = 0\n[b]\nk = 3\n", std::nullopt},
+        {"unset without a section: everywhere", "k = 0\n[a]\nk = 1\n[b]\nk = 2\n[a]\nk = 3", std::nullopt, "k",
+         std::nullopt, "[a]\n[b]\n[a]\n", std::nullopt},
+        {"unset a last line without newline", "[a]\nx = 1\nk = 2", "a", "k", std::nullopt, "[a]\nx = 1\n",
+         std::nullopt},
+    };
+    const scratch_dir scratch;
+    for (const placement_case& c : cases) {
+        const std::string path = scratch.write("edit.inf", c.before);
+        const std::vector<std::string> arguments = edit(path, c.section, c.key, c.value);
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 0) << c.what << ": " << shown(arguments);
+        EXPECT_EQ(result.out + result.err, "") << c.what;
+        EXPECT_EQ(read_file(path), c.after) << c.what;
+        EXPECT_EQ(inffile_test::library_value(path, c.section, c.key), c.found) << c.what;
+    }
+}
+
+// What a file that is not there, a value set already and nothing to remove
+// do: the first is created, the others are not written at all.
+TEST(ToolEdit, CreatesAMissingFileAndWritesNothingWhenNothingChanges)
+{
+    const scratch_dir scratch;
+    const std::string path = scratch.path() + "/new.inf";
+    const process_result created = run_tool(INFFILE_TOOL, {"set", "-f", path, "-s", "net", "port", "80"},
+                                            {"sh", "-c", "umask 027 && exec \"$@\"", "sh"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(read_file(path), "[net]\nport = 80\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "the mode a new file gets under umask 027";
+
+    const std::vector<std::vector<std::string>> idle = {
+        {"set", "-f", path, "-s", "net", "port", "80"}, {"unset", "-f", path, "-s", "net", "absent"},
+        {"unset", "-f", path, "-s", "absent", "port"}, {"unset", "-f", scratch.path() + "/none.inf", "k"}};
+    const std::vector<int> statuses = {0, 1, 1, 1};
+    for (std::size_t index = 0; index < idle.size(); ++index) {
+        const process_result result = inffile(idle[index]);
+        EXPECT_EQ(result.status, statuses[index]) << shown(idle[index]);
+        EXPECT_EQ(result.out + result.err, "") << shown(idle[index]);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, info.st_ino) << shown(idle[index]) << " wrote the file";
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"new.inf"});
+}
+
+struct refusal_case {
+    std::vector<std::string> arguments;  // after "-f FILE"
+    std::string reason;
+};
+
+// Every name and value no line holds so that it reads back: exit 2, the
+// rule in the message, and the file as it was.
+TEST(ToolEdit, RefusesWhatCannotReadBack)
+{
+    const std::string before = "[net]\nport = 80\nlast = 1";
+    const std::vector<refusal_case> cases = {
+        {{"set", "-s", "net", "url", "http://host/#top"},
+         "the value holds \"#\", which starts a comment that runs to the end of the line: a lookup would return "
+         "only \"http://host/\""},
+        {{"set", "-s", "net", "k", "a\nb"}, "the value holds a newline, which ends a line: the rest would be a line of its own"},
+        {{"set", "-s", "net", "k", " 1"},
+         "the value begins with a space: the spaces after \"=\" are skipped, so a lookup would return \"1\""},
+        {{"set", "-s", "net", "k", "1 "},
+         "the value ends with a space: the spaces that end a line's text are dropped before a comment and on a "
+         "last line without a newline, so it would read back without them there"},
+        {{"set", "-s", "net", "", "1"},
+         "the key is empty: its line would begin with \"=\", a line that lint warns of and that other INI readers "
+         "skip"},
+        {{"unset", "-s", "net", "a#b"},
+         "the key holds \"#\", which starts a comment that runs to the end of the line: no lookup would find the "
+         "line"},
+        {{"set", "-s", "net", "a\nb", "1"}, "the key holds a newline, which ends a line: the rest would be a line of its own"},
+        {{"set", "-s", "net", "[k", "1"},
+         "the key begins with \"[\": any line whose text begins with \"[\" is a header, never a key line"},
+        {{"set", "-s", "net", "a=b", "1"},
+         "the key holds \"=\": a key line's key ends at its first \"=\", so the line would also be one for \"a\""},
+        {{"set", "-s", "net", "--", " k", "1"},
+         "the key begins with a space: the spaces before a line's text are skipped, so the line would be one for "
+         "\"k\""},
+        {{"set", "-s", "net", "k  ", "1"},
+         "the key ends with a space: the spaces between a key and \"=\" are skipped, so the line would be one for "
+         "\"k\""},
+        {{"set", "-s", std::string(INF_SECTION_MAX + 1, 's'), "k", "1"},
+         "the section name is 126 bytes long: no lookup finds a section whose name is longer than 125 bytes, as "
+         "its header would not fit the 128-byte buffer a lookup compares it in"},
+        {{"set", "-s", "a#b", "k", "1"},
+         "the section name holds \"#\", which starts a comment that runs to the end of the line: its header would "
+         "open no section"},
+        {{"set", "-s", "a\nb", "k", "1"},
+         "the section name holds a newline, which ends a line: the rest would be a line of its own"},
+        {{"set", "-s", "a]b", "k", "1"},
+         "the section name holds \"]\": a header belongs to every section whose name and \"]\" begin it, so "
+         "[a]b] would be a header of [a] as well"},
+        {{"set", "-s", " net", "k", "1"},
+         "the section name begins with a space: the blanks inside a header's brackets are part of the name, so "
+         "[ net] would not be a header of the section anyone reading it sees (lint warns of it)"},
+        {{"set", "-s", "net", "k", std::string(251, 'v')},
+         "the line for \"k\" would be 256 bytes long: a line holds at most 255 bytes, its newline counted, and the "
+         "rest of a longer one is skipped"},
+        {{"set", "-s", "net", "port", std::string(250, 'v')},
+         "the line for \"port\" would be 258 bytes long: a line holds at most 255 bytes, its newline counted, and "
+         "the rest of a longer one is skipped"},
+        // The file ends in a value without a newline: a new section after
+        // it would give that value one, which the reading back catches.
+        {{"set", "-s", "fan", "k", "1"},
+         "read back, the new content is wrong: the lookup of \"last\" would return \"1\\n\" instead of \"1\""},
+    };
+    const scratch_dir scratch;
+    const std::string path = scratch.write("refused.inf", before);
+    for (const refusal_case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", path});
+        std::string reason = c.reason;
+        if (reason.starts_with("read back")) {
+            reason += "; '" + path + "' is unchanged";
+        }
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 2) << shown(arguments);
+        EXPECT_EQ(result.out, "") << shown(arguments);
+        EXPECT_EQ(result.err, "inffile: refused: " + reason + "\n") << shown(arguments);
+        EXPECT_EQ(read_file(path), before) << shown(arguments);
+    }
+    // 254 bytes and a newline are a whole line.
+    EXPECT_EQ(inffile({"set", "-f", path, "-s", "net", "k", std::string(250, 'v')}).status, 0);
+    EXPECT_EQ(inffile_test::library_value(path, "net"s, "k"), std::string(250, 'v') + "\n");
+
+    const std::string other = scratch.path() + "/other.inf";
+    const std::string linked = scratch.write("linked.inf", before);
+    ASSERT_EQ(::link(linked.c_str(), other.c_str()), 0);
+    const process_result result = inffile({"set", "-f", linked, "-s", "net", "port", "1"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "inffile: refused: '" + linked +
+                              "' has 2 hard links: the edit writes a new file in its place, so the other names would "
+                              "keep the old content\n");
+    EXPECT_EQ(read_file(linked), before);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> usage = {
+        {{"set", "-f", path, "k"}, "missing VALUE"},
+        {{"set", "-f", path}, "missing KEY"},
+        {{"set", "-f", path, "k", "v", "w"}, "extra operand 'w'"},
+        {{"unset", "-f", path, "k", "v"}, "extra operand 'v'"},
+        {{"set", "-f", "-", "k", "v"}, "standard input cannot be edited: name a file with -f"},
+    };
+    for (const auto& [arguments, message] : usage) {
+        const process_result wrong = inffile(arguments);
+        EXPECT_EQ(wrong.status, 2) << shown(arguments);
+        EXPECT_EQ(wrong.err, "inffile: " + message + "\nTry 'inffile " + arguments[0] + " --help' for more information.\n")
+            << shown(arguments);
+    }
+}
+
+TEST(ToolEdit, DryRunPrintsTheChangedLinesAndWritesNothing)
+{
+    const scratch_dir scratch;
+    const std::string before = "[net]\nport = 80\nport = 81\n[fan]\nzones = 2";
+    const std::string path = scratch.write("dry.inf", before);
+    const std::vector<std::tuple<std::vector<std::string>, int, std::string>> cases = {
+        {{"set", "--dry-run", "-s", "net", "port", "8080"}, 0, "-3: port = 81\n+3: port = 8080\n"},
+        {{"set", "--dry-run", "-s", "fan", "speed", "9"}, 0, "+5: speed = 9\n"},
+        {{"set", "--dry-run", "-s", "pump", "on", "1"}, 2, ""},  // refused, as the edit would be
+        {{"set", "--dry-run", "-s", "net", "port", "81"}, 0, ""},
+        {{"unset", "--dry-run", "-s", "net", "port"}, 0, "-2: port = 80\n-3: port = 81\n"},
+        {{"unset", "--dry-run", "zones"}, 0, "-5: zones = 2\n\\ No newline at end of file\n"},
+        {{"unset", "--dry-run", "absent"}, 1, ""},
+    };
+    for (const auto& [arguments, status, out] : cases) {
+        std::vector<std::string> with_file = arguments;
+        with_file.insert(with_file.begin() + 1, {"-f", path});
+        const process_result result = inffile(with_file);
+        EXPECT_EQ(result.status, status) << shown(with_file);
+        EXPECT_EQ(result.out, out) << shown(with_file);
+        EXPECT_EQ(read_file(path), before) << shown(with_file);
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"dry.inf"});
+}
+
+// A symbolic link is followed: its target is edited, with its mode, and the
+// link stays a link.
+TEST(ToolEdit, EditsTheTargetOfALinkAndKeepsItsMode)
+{
+    const scratch_dir scratch;
+    ASSERT_EQ(::mkdir((scratch.path() + "/real").c_str(), 0755), 0);
+    const std::string target = scratch.write("real/platform.inf", "[net]\nport = 80\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    const std::string link = scratch.path() + "/platform.inf";
+    ASSERT_EQ(::symlink("real/platform.inf", link.c_str()), 0);
+
+    const process_result result = inffile({"set", "-f", link, "-s", "net", "port", "8080"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(read_file(target), "[net]\nport = 8080\n");
+    EXPECT_EQ(names_in(scratch.path() + "/real"), std::set<std::string>{"platform.inf"});
+    EXPECT_EQ(names_in(scratch.path()), (std::set<std::string>{"platform.inf", "real"}));
+
+    const std::string dangling = scratch.path() + "/dangling.inf";
+    ASSERT_EQ(::symlink("nowhere.inf", dangling.c_str()), 0);
+    const process_result refused = inffile({"set", "-f", dangling, "k", "1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "inffile: cannot open '" + dangling + "': No such file or directory\n");
+}
+
+// A folder the editor may not write: exit 2 with the reason, and the old
+// file as it was.  Root may write any folder, so the tool runs as nobody.
+TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
+{
+    std::vector<std::string> as_nobody;
+    if (::geteuid() == 0) {
+        if (inffile_test::run_process({"setpriv", "--version"}).status != 0) {
+            GTEST_SKIP() << "setpriv is not installed, and root writes any folder";
+        }
+        as_nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const scratch_dir scratch;
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    const std::string folder = scratch.path() + "/locked";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = scratch.write("locked/platform.inf", "[net]\nport = 80\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const process_result result = run_tool(INFFILE_TOOL, {"set", "-f", path, "-s", "net", "port", "1"}, as_nobody);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "inffile: cannot create a new file in '" + folder +
+                              "': Permission denied; '" + path + "' is unchanged\n");
+    EXPECT_EQ(read_file(path), "[net]\nport = 80\n");
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"platform.inf"});
+}
+
+// Each write, flush, rename and close of the replacement failing in turn,
+// the N-th of its kind for N = 1, 2, ... until none fails: before the
+// rename the old file stands byte for byte; after it, only the folder's
+// flush is left, and its failure is said.  Never a temporary file left.
+TEST(ToolEdit, AFailingWriteCallLeavesTheOldFileWhole)
+{
+    const scratch_dir scratch;
+    const std::string before = "# the board\r\n[net]\r\nport = 80\r\n# " + std::string(200, '-') + "\r\n";
+    const std::string path = scratch.path() + "/platform.inf";
+    struct edit_case {
+        std::optional<std::string> old_content;  // none: the file does not exist yet
+        std::vector<std::string> arguments;
+    };
+    const std::vector<edit_case> edits = {
+        {before, {"set", "-f", path, "-s", "net", "port", "8080"}},
+        {before, {"unset", "-f", path, "-s", "net", "port"}},
+        {std::nullopt, {"set", "-f", path, "-s", "net", "port", "8080"}},
+    };
+    for (const edit_case& edit : edits) {
+        // What the edit writes when nothing fails.
+        ::unlink(path.c_str());
+        if (edit.old_content) {
+            scratch.write("platform.inf", *edit.old_content);
+        }
+        ASSERT_EQ(inffile(edit.arguments).status, 0);
+        const std::string after = read_file(path);
+        for (const std::string kind : {"create", "write", "sync", "rename", "close"}) {
+            for (int number = 1;; ++number) {
+                ASSERT_LT(number, 100) << kind << " never stops failing";
+                ::unlink(path.c_str());
+                if (edit.old_content) {
+                    scratch.write("platform.inf", *edit.old_content);
+                }
+                const std::string plan = kind + " " + std::to_string(number);
+                const process_result result =
+                    run_tool(INFFILE_TOOL_FAILING_WRITES, edit.arguments, {"env", "INFFILE_FAILING_WRITE_CALL=" + plan});
+                const std::string context = shown(edit.arguments) + " with " + plan + " failing:\n" + result.err;
+                if (result.err.find("failing_write_calls: " + plan + " failed before the rename") == 0) {
+                    EXPECT_EQ(result.status, 2) << context;
+                    EXPECT_NE(result.err.find("; '" + path + "' is unchanged\n"), std::string::npos) << context;
+                    if (edit.old_content) {
+                        EXPECT_EQ(read_file(path), *edit.old_content) << context;
+                        EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"platform.inf"}) << context;
+                    } else {
+                        EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{}) << context;
+                    }
+                    continue;
+                }
+                EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"platform.inf"}) << context;
+                if (result.err.find("failing_write_calls: " + plan + " failed after the rename") == 0) {
+                    EXPECT_EQ(kind, "sync") << context << "only the folder's flush comes after the rename";
+                    EXPECT_EQ(result.status, 2) << context;
+                    EXPECT_NE(result.err.find("the change may not survive a power cut"), std::string::npos)
+                        << context;
+                    EXPECT_EQ(read_file(path), after) << context;
+                } else {
+                    // Nothing failed: every call of this kind is done.
+                    EXPECT_EQ(result.status, 0) << context;
+                    EXPECT_EQ(read_file(path), after) << context;
+                    EXPECT_GT(number, 1) << context << "no call of this kind was made";
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Starts the tool without waiting for it; its outputs go nowhere.
+pid_t start_tool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = inffile_test::tool_command();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+int wait_for(pid_t child)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Killed at any moment, an edit leaves the old content or the new one:
+// never a missing, empty or partial file.  A temporary file may be left by
+// a kill between its creation and the rename, and nothing else.
+TEST(ToolEdit, AKilledEditLeavesTheOldOrTheNewFile)
+{
+    const scratch_dir scratch;
+    const std::string first = "[net]\nport = 1\n" + std::string(20000, '#') + "\n";
+    const std::string second = "[net]\nport = 2\n" + std::string(20000, '#') + "\n";
+    const std::string path = scratch.write("platform.inf", first);
+
+    // How long one edit takes here, so the kills fall all over it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(inffile({"set", "-f", path, "-s", "net", "port", "2"}).status, 0);
+    ASSERT_EQ(read_file(path), second);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+    std::mt19937 random(12);
+    std::uniform_int_distribution<long> delay(0, took.count());
+    int killed = 0;
+    for (int round = 0; round < 30; ++round) {
+        const bool was_first = read_file(path) == first;
+        const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", was_first ? "2" : "1"});
+        ASSERT_GT(child, 0);
+        const long wait = delay(random);
+        const timespec pause{wait / 1000000, (wait % 1000000) * 1000};
+        ::nanosleep(&pause, nullptr);
+        ::kill(child, SIGKILL);
+        killed += wait_for(child) == 128 + SIGKILL ? 1 : 0;
+        const std::string now = read_file(path);
+        EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+        for (const std::string& name : names_in(scratch.path())) {
+            EXPECT_TRUE(name == "platform.inf" || name.starts_with(".platform.inf.inffile-")) << name;
+            if (name != "platform.inf") {
+                ::unlink((scratch.path() + "/" + name).c_str());
+            }
+        }
+    }
+    EXPECT_GT(killed, 0) << "every edit ended before its kill";
+}
+
+// Many editors at once, each setting a key of its own, on a file that does
+// not exist yet: every key is there afterwards.  Each waits on the lock of
+// the one before, and finds a new file under the name when that one is done.
+TEST(ToolEdit, ConcurrentEditsLoseNothing)
+{
+    const scratch_dir scratch;
+    const std::string path = scratch.path() + "/platform.inf";
+    constexpr int editors = 12;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<pid_t> children;
+        for (int editor = 0; editor < editors; ++editor) {
+            const std::string key = "key" + std::to_string(editor);
+            const std::string value = std::to_string(round * 100 + editor);
+            children.push_back(start_tool({"set", "-f", path, "-s", editor % 2 == 0 ? "even" : "odd", key, value}));
+        }
+        for (const pid_t child : children) {
+            ASSERT_GT(child, 0);
+            EXPECT_EQ(wait_for(child), 0) << "round " << round;
+        }
+        for (int editor = 0; editor < editors; ++editor) {
+            const std::string section = editor % 2 == 0 ? "even" : "odd";
+            EXPECT_EQ(inffile_test::library_value(path, section, "key" + std::to_string(editor)),
+                      std::to_string(round * 100 + editor) + "\n")
+                << "round " << round << ":\n"
+                << read_file(path);
+        }
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"platform.inf"});
+}
+
+// Random files, each edited once at random: afterwards the edited lookup
+// returns the value (or nothing after unset), every lookup of another key
+// answers as before, and a lookup of the same key in another scope answers
+// as before or with the edit's own answer.  A refused edit writes nothing.
+TEST(ToolEdit, RandomEditsChangeOnlyTheirLookup)
+{
+    const std::vector<std::string> pieces = {
+        "[a]", "[b]", "[a]x]", "[c", "  [b] note", "k1 = 1", "k1 = 2", "k2 =  v", "k3 = x # c", "k2=",
+        "  k3 = y  ", "# comment", "", "   ", "k1\t= tab", "k4 = " + std::string(260, 'l'), "junk",
+    };
+    const std::vector<std::optional<std::string>> sections = {std::nullopt, "a", "b", "c", "a]x", "d"};
+    const std::vector<std::optional<std::string>> edited_sections = {std::nullopt, "a", "b", "c", "d"};
+    const std::vector<std::string> keys = {"k1", "k2", "k3", "k4", "k5"};
+    const std::vector<std::string> values = {"1", "new value", "", "a\tb", "\xc3\xa9"};
+    std::mt19937 random(2024);
+    const auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
+
+    const scratch_dir scratch;
+    int written = 0;
+    std::map<int, int> not_written;
+    const int files = inffile_test::tool_is_emulated() ? 60 : 150;
+    for (int round = 0; round < files; ++round) {
+        std::string content;
+        const std::size_t count = pick(10);
+        const std::string end = pick(3) == 0 ? "\r\n" : "\n";
+        for (std::size_t line = 0; line < count; ++line) {
+            content += pieces[pick(pieces.size())] + end;
+        }
+        if (!content.empty() && pick(3) == 0) {
+            content.resize(content.size() - end.size());
+        }
+        const std::string path = scratch.write("random.inf", content);
+        std::map<std::pair<std::optional<std::string>, std::string>, std::optional<std::string>> answers;
+        for (const auto& section : sections) {
+            for (const std::string& key : keys) {
+                answers[{section, key}] = inffile_test::library_value(path, section, key);
+            }
+        }
+        // Not in a]x, a name no edit takes, but in d, which no file has.
+        const std::optional<std::string> section = edited_sections[pick(edited_sections.size())];
+        const std::string key = keys[pick(keys.size())];
+        const std::optional<std::string> value =
+            pick(3) == 0 ? std::nullopt : std::optional<std::string>(values[pick(values.size())]);
+        const std::vector<std::string> arguments = edit(path, section, key, value);
+        const process_result result = inffile(arguments);
+        const std::string context = shown(arguments) + " on:\n" + content + "\nnow:\n" + read_file(path) + "\n" + result.err;
+
+        if (result.status != 0) {
+            ++not_written[result.status];
+            EXPECT_EQ(read_file(path), content) << context;
+            const bool nothing_to_remove = !value && !answers[{section, key}] && result.err.empty();
+            const bool refused = result.status == 2 && result.err.starts_with("inffile: refused: ");
+            EXPECT_TRUE(result.status == 1 ? nothing_to_remove : refused) << context;
+            continue;
+        }
+        ++written;
+        const auto edited = inffile_test::library_value(path, section, key);
+        if (value) {
+            ASSERT_TRUE(edited) << context;
+            EXPECT_TRUE(*edited == *value || *edited == *value + "\n" || *edited == *value + "\r\n") << context;
+        } else {
+            EXPECT_FALSE(edited) << context;
+        }
+        for (const auto& [asked, before] : answers) {
+            const auto now = inffile_test::library_value(path, asked.first, asked.second);
+            if (asked.second != key) {
+                EXPECT_EQ(now, before) << context << "lookup of " << asked.second << " in "
+                                       << asked.first.value_or("(none)");
+            } else if (asked.first != section && (value || !section || asked.first)) {
+                // Another scope of the same key answers as before, or as the
+                // edited lookup does.  Not so the lookup without a section
+                // after unset in one: it finds whichever line for the key is
+                // now the last, which no lookup need have returned before.
+                EXPECT_TRUE(now == before || now == edited)
+                    << context << "lookup in " << asked.first.value_or("(none)");
+            }
+        }
+    }
+    // A run in which the edits were all refused, or found nothing to
+    // remove, would check nothing.  Most are made.
+    EXPECT_GT(written, files / 2) << not_written[1] << " found nothing to remove, " << not_written[2] << " refused";
+}
+
+// In the sandbox of run_with_bootflash.sh: /bootflash is a scratch tmpfs,
+// and every other folder a read-only bind.
+using ToolEditSandboxed = inffile_test::bootflash_test;
+
+TEST_F(ToolEditSandboxed, EditsThePlatformFileByDefault)
+{
+    put("[board]\nname = MC-2400\n");
+    ASSERT_EQ(inffile({"set", "-s", "board", "name", "MC-2500"}).status, 0);
+    ASSERT_EQ(inffile({"-s", "board", "set", "revision", "4"}).status, 0);
+    EXPECT_EQ(read_file(INF_PLATFORM_FILE), "[board]\nname = MC-2500\nrevision = 4\n");
+    EXPECT_EQ(inffile({"unset", "-s", "board", "revision"}).status, 0);
+    EXPECT_EQ(read_file(INF_PLATFORM_FILE), "[board]\nname = MC-2500\n");
+    EXPECT_EQ(names_in("/bootflash"), std::set<std::string>{"platform.inf"});
+}
+
+TEST_F(ToolEditSandboxed, SaysWhenTheFileSystemIsReadOnly)
+{
+    const std::string path = inffile_test::fixture("two_sections.inf");
+    const std::string before = read_file(path);
+    const process_result result = inffile({"set", "-f", path, "-s", "a", "x", "9"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "inffile: cannot create a new file in '" + std::string(INFFILE_FIXTURE_DIR) +
+                              "': Read-only file system; '" + path + "' is unchanged\n");
+    EXPECT_EQ(read_file(path), before);
+}
+
+}  // namespace

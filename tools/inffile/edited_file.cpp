@@ -1,0 +1,225 @@
+#include "edited_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "output.h"
+#include "write_calls.h"
+
+namespace inffile_tool {
+
+namespace {
+
+// How often the name may turn out to give another file than the one just
+// locked before the edit gives up: each time, another editor replaced it
+// in between, so this is reached only when others edit without pause.
+constexpr int lock_attempts = 1000;
+
+// path resolved: every symbolic link followed, no "." or ".." left.
+std::optional<std::string> resolved(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return std::nullopt;
+    }
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+std::string folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "inffile: message: the system's reason for error", and what follows.
+void say(const std::string& message, int error, const std::string& after = "")
+{
+    print_error(message + ": " + std::strerror(error) + after);
+}
+
+bool lock(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX) == 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<edited_file> edited_file::open(const std::string& name)
+{
+    // The folder of the file itself, not of a link to it, is where the new
+    // file goes: a rename across folders can fail, and would replace the
+    // link rather than edit what it points to.
+    std::optional<std::string> target = resolved(name);
+    if (!target) {
+        // Not there: a new file, unless the name is a symbolic link to
+        // nothing, whose target is not this tool's to invent.
+        const int error = errno;
+        struct stat link {};
+        if (error != ENOENT || ::lstat(name.c_str(), &link) == 0) {
+            print_file_error("open", name, error);
+            return std::nullopt;
+        }
+        const std::optional<std::string> folder = resolved(folder_of(name));
+        if (!folder) {
+            print_file_error("open", name, errno);
+            return std::nullopt;
+        }
+        target = (*folder == "/" ? "" : *folder) + "/" + base_of(name);
+    }
+    edited_file file(name, *target, folder_of(*target));
+    for (int attempt = 0; attempt < lock_attempts; ++attempt) {
+        const int fd = ::open(file.target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                return file;  // does not exist (any longer): it will be created
+            }
+            print_file_error("open", name, errno);
+            return std::nullopt;
+        }
+        struct stat named {};
+        if (!lock(fd) || ::fstat(fd, &file.info_) != 0) {
+            print_file_error("lock", name, errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (::stat(file.target_.c_str(), &named) != 0 || named.st_dev != file.info_.st_dev ||
+            named.st_ino != file.info_.st_ino) {
+            // Another editor replaced the file while this one waited.
+            ::close(fd);
+            continue;
+        }
+        file.fd_ = fd;
+        if (!S_ISREG(file.info_.st_mode)) {
+            print_error("refused: '" + name + "' is not a regular file: only a file is replaced by a new one");
+            return std::nullopt;
+        }
+        if (file.info_.st_nlink > 1) {
+            print_error("refused: '" + name + "' has " + std::to_string(file.info_.st_nlink) +
+                        " hard links: the edit writes a new file in its place, so the other names would keep "
+                        "the old content");
+            return std::nullopt;
+        }
+        return file;
+    }
+    print_error("cannot lock '" + name + "': other editors kept replacing it");
+    return std::nullopt;
+}
+
+edited_file::edited_file(edited_file&& other) noexcept
+    : name_(std::move(other.name_)),
+      target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
+      fd_(other.fd_),
+      info_(other.info_)
+{
+    other.fd_ = -1;
+}
+
+edited_file::~edited_file()
+{
+    // Closing the only descriptor of the file releases the lock.
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+edited_file::outcome edited_file::replace(std::string_view content) const
+{
+    const std::string unchanged = "; '" + name_ + "' is unchanged";
+    std::string temporary = folder_ + "/." + base_of(target_) + ".inffile-XXXXXX";
+    const int fd = write_calls::create_temporary(temporary.data());
+    if (fd < 0) {
+        const int error = errno;
+        say("cannot create a new file in '" + folder_ + "'", error, unchanged);
+        return outcome::failed;
+    }
+    const auto fail = [&](const std::string& what, int error) {
+        ::unlink(temporary.c_str());
+        say("cannot " + what, error, unchanged);
+        return outcome::failed;
+    };
+    const std::string written_to = " '" + temporary + "'";
+    // The owner first: a change of owner clears the set-user-ID and
+    // set-group-ID bits that the mode may set.  Only root may give a file
+    // away; anyone else's new file is theirs.
+    if (exists() && ::geteuid() == 0 && ::fchown(fd, info_.st_uid, info_.st_gid) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail("give the old file's owner to" + written_to, error);
+    }
+    mode_t mode = info_.st_mode & 07777;
+    if (!exists()) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail("give the old file's mode to" + written_to, error);
+    }
+    for (std::size_t done = 0; done < content.size();) {
+        const long written = write_calls::write_some(fd, content.data() + done, content.size() - done);
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail("write" + written_to, error);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (write_calls::sync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail("flush" + written_to, error);
+    }
+    if (write_calls::close(fd) != 0) {
+        const int error = errno;
+        return fail("close" + written_to, error);
+    }
+    if (write_calls::rename(temporary.c_str(), target_.c_str(), exists()) != 0) {
+        const int error = errno;
+        if (!exists() && error == EEXIST) {
+            ::unlink(temporary.c_str());
+            return outcome::name_taken;
+        }
+        return fail("rename" + written_to + " to '" + target_ + "'", error);
+    }
+    // The rename is only on the disk once the folder is.
+    const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || write_calls::sync(folder) != 0) {
+        const int error = errno;
+        say("'" + name_ + "' is replaced, but its folder '" + folder_ + "' cannot be flushed", error,
+            "; the change may not survive a power cut");
+        if (folder >= 0) {
+            ::close(folder);
+        }
+        return outcome::failed;
+    }
+    ::close(folder);
+    return outcome::replaced;
+}
+
+}  // namespace inffile_tool
