@@ -34,6 +34,9 @@ add_custom_target(coverage-report
     --print-summary
     --fail-under-line ${INFFILE_COVERAGE_MIN_LINES}
     --fail-under-branch ${INFFILE_COVERAGE_MIN_BRANCHES}
+    # This build's counts alone: gcovr would also search the source tree,
+    # and with it the counts of any other coverage build inside it.
+    ${CMAKE_BINARY_DIR}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Coverage of src/ (report: ${_inffile_report}/index.html)"
   VERBATIM)

@@ -23,12 +23,14 @@ namespace inffile {
 inline constexpr std::size_t window_size = 6 * 1024;
 
 // What a lookup keeps on the stack besides its window: the last value found
-// (INF_LINE_SIZE), the integer readers' number (INF_NUMBER_SIZE), and the
-// frames of the calls down to the C library's.
+// (a line's bytes), a section's header text (INF_HEADER_SIZE), the integer
+// readers' number (INF_NUMBER_SIZE), and the frames of the calls down to
+// the C library's.
 inline constexpr std::size_t beside_window = 2048;
 
 static_assert(window_size + beside_window <= INF_STACK_MAX, "room beside the window for the rest of a call");
-static_assert(window_size > 2 * raw_line_max, "a whole line, and the one it follows, fit in the window");
+static_assert(window_size > 2 * raw_line_max,
+              "the unfinished line kept for the next read leaves room to read more than a line behind it");
 
 // One line of a file, as the file holds it.
 struct raw_line {
@@ -139,8 +141,10 @@ inline bool line_reader::next(raw_line& line) noexcept
 // before it.
 inline const char* line_reader::line_begun_by(const char* text, const char* first) const noexcept
 {
+    // No further back than a line's length: blanks beyond it would put
+    // the text past the line's first raw_line_max bytes anyway.
     const char* line = text;
-    while (line > first && is_blank(line[-1])) {
+    while (line > first && static_cast<std::size_t>(text - line) < raw_line_max && is_blank(line[-1])) {
         --line;
     }
     if ((line == first || line[-1] == '\n') && static_cast<std::size_t>(text - line) < raw_line_max) {

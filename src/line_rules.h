@@ -36,6 +36,16 @@ constexpr std::string_view after_blanks(std::string_view text) noexcept
     return after_bytes(text, skipped);
 }
 
+// text without the blanks that end it.
+constexpr std::string_view before_blanks(std::string_view text) noexcept
+{
+    std::size_t size = text.size();
+    while (size > 0 && is_blank(text[size - 1])) {
+        --size;
+    }
+    return first_bytes(text, size);
+}
+
 // The line as the lookups see it: the raw line up to a zero byte or the
 // first "#" (a comment runs to the end of the line and takes the newline
 // with it), without its leading blanks and without the blanks that end it.
@@ -49,10 +59,7 @@ inline std::string_view normalise_line(std::string_view raw) noexcept
     if (end == nullptr) {
         end = begin + text.size();
     }
-    while (end > begin && is_blank(end[-1])) {
-        --end;
-    }
-    return {begin, static_cast<std::size_t>(end - begin)};
+    return before_blanks({begin, static_cast<std::size_t>(end - begin)});
 }
 
 // Any line whose text begins with "[" is a header, with or without "]".
@@ -113,6 +120,15 @@ constexpr bool is_header_of(std::string_view text, std::string_view section) noe
 constexpr std::string_view key_line_start(std::string_view key) noexcept
 {
     return key.empty() ? std::string_view("=") : key;
+}
+
+// Whether any key line can be one for key.  Not when the key begins with
+// a blank, which no line's text does, nor when it holds a "#", which starts
+// a comment, or a newline, which ends the line before its "=".  A search for
+// such a key would stop at every blank of the file for nothing.
+constexpr bool key_can_match(std::string_view key) noexcept
+{
+    return !(!key.empty() && is_blank(key.front())) && !holds(key, '#') && !holds(key, '\n');
 }
 
 // A key line for key is the key, any blanks, "=" and any blanks; the rest

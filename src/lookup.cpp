@@ -52,6 +52,9 @@ struct found_value {
 // next header; without one it is the rest of the file, headers skipped.
 bool find_key(line_reader& reader, bool within_section, std::string_view key, found_value& found) noexcept
 {
+    if (!key_can_match(key)) {
+        return false;
+    }
     const line_start start(key_line_start(key));
     bool any = false;
     raw_line line;

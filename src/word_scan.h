@@ -7,7 +7,10 @@
 // the bytes of 0x81 and above too, and may for the byte above a zero one,
 // but it never misses a zero byte: a block of words it does not flag holds
 // no wanted byte, and in a flagged word only the bytes it flags are
-// compared.  Text is mostly below 0x80, so false flags are rare.
+// compared.  Text is mostly below 0x80, so false flags are rare while the
+// wanted byte is below 0x80 too; for a wanted byte of 0x80 or above every
+// word of plain text is flagged, which is why the reader never looks for
+// one where it has a choice.
 //
 // Which bit of a word holds the first byte in memory depends on the
 // processor's byte order, so first_byte() asks std::endian: the board is
@@ -42,7 +45,8 @@ struct word_scan {
         return ones * static_cast<unsigned char>(byte);
     }
 
-    // value, kept in a register.  A compiler that sees a constant builds it
+    // value, kept in a register (an empty GNU asm statement, which GCC and
+    // Clang both take).  A compiler that sees a constant builds it
     // anew in every use from halves (two instructions each on the board),
     // where a register holds it for one; and one that sees a pointer keeps a
     // copy of it for every offset it is used at.

@@ -88,6 +88,33 @@ struct key_case {
     std::optional<std::string> value;
 };
 
+TEST(LineRules, AKeyThatNoLineCanSetIsKnownBeforeTheScan)
+{
+    struct can_match_case {
+        std::string key;
+        bool can;
+    };
+    const std::vector<can_match_case> cases = {
+        {"k", true},   {"", true},      {"k ", true},  // "k = 1" sets "k", not "k "; but "k  = 1"'s text holds it
+        {" k", false}, {"k#", false},  {"#", false}, {"k\n", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(inffile::key_can_match(c.key), c.can) << testing::PrintToString(c.key);
+        // Where it cannot match, no line is a key line for it: of the lines
+        // that spell it out, those a reader can hand out (a newline ends
+        // one) are not.
+        if (!c.can) {
+            std::string_view value;
+            for (const std::string& line : {c.key + " = 1\n", c.key + "=", "x = " + c.key}) {
+                if (line.find('\n') + 1 < line.size()) {
+                    continue;
+                }
+                EXPECT_FALSE(inffile::key_value(inffile::normalise_line(line), c.key, value)) << line;
+            }
+        }
+    }
+}
+
 TEST(LineRules, AKeyLineIsTheKeySpacesAndAnEqualsSign)
 {
     const std::vector<key_case> cases = {

@@ -93,6 +93,13 @@ TEST(Lookup, AppliesTheKeyAndHeaderRules)
         {"x y = 3\n", nullptr, "x", std::nullopt},
         {"x\t= 1\n", nullptr, "x", std::nullopt},
         {"X = 1\n", nullptr, "x", std::nullopt},
+        // The scan looks for a key's rarest byte ("b" in "ab"); one at the
+        // very start of the file begins no key line for it.
+        {"b = 1\nab = 2\n", nullptr, "ab", "2\n"},
+        {"b = 1\nab = 2\n", nullptr, "b", "1\n"},
+        // Keys no line can set: found nowhere, whatever the file holds.
+        {"  x = 1\n x# = 2\n", nullptr, " x", std::nullopt},
+        {"x# = 2\n", nullptr, "x#", std::nullopt},
         {"x 1\n", nullptr, "x", std::nullopt},
         {"= e\n", nullptr, "", "e\n"},  // an empty key matches a line that begins "="
         {"x = 1\n", nullptr, "", std::nullopt},

@@ -354,14 +354,22 @@ TEST(ToolEdit, EditsTheTargetOfALinkAndKeepsItsMode)
 TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
 {
     std::vector<std::string> as_nobody;
-    if (::geteuid() == 0) {
-        if (inffile_test::run_process({"setpriv", "--version"}).status != 0) {
-            GTEST_SKIP() << "setpriv is not installed, and root writes any folder";
-        }
-        as_nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const bool as_root = ::geteuid() == 0;
+    if (as_root && inffile_test::run_process({"setpriv", "--version"}).status != 0) {
+        GTEST_SKIP() << "setpriv is not installed, and root writes any folder";
     }
     const scratch_dir scratch;
     ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    if (as_root) {
+        // A coverage build's tool writes its counts when it exits, into the
+        // build folder, where nobody may not: GCOV_PREFIX sends them to a
+        // folder of the test's, so that standard error holds the tool's
+        // words alone.  Other builds ignore it.
+        const std::string counts = scratch.path() + "/counts";
+        ::mkdir(counts.c_str(), 0777);
+        ::chmod(counts.c_str(), 0777);
+        as_nobody = {"env", "GCOV_PREFIX=" + counts, "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
     const std::string folder = scratch.path() + "/locked";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string path = scratch.write("locked/platform.inf", "[net]\nport = 80\n");

@@ -12,9 +12,7 @@ std::optional<std::string_view> key_of(std::string_view text)
     if (inffile::is_header(text) || equals == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string_view key = text.substr(0, equals);
-    key.remove_suffix(key.size() - (key.find_last_not_of(' ') + 1));
-    return key;
+    return inffile::before_blanks(text.substr(0, equals));
 }
 
 std::optional<std::string_view> section_of(std::string_view text)

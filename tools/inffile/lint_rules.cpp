@@ -7,6 +7,7 @@
 #include "file_layout.h"
 #include "inffile.h"
 #include "line_end.h"
+#include "line_rules.h"
 #include "quoting.h"
 
 namespace inffile_tool {
@@ -107,7 +108,7 @@ std::optional<look_alike> first_look_alike(std::string_view text)
 std::string_view trim_look_alikes(std::string_view text)
 {
     for (;;) {
-        if (text.starts_with(' ')) {
+        if (!text.empty() && inffile::is_blank(text.front())) {
             text.remove_prefix(1);
         } else if (const auto odd = look_alike_at(text, 0)) {
             text.remove_prefix(odd->length);
@@ -116,7 +117,7 @@ std::string_view trim_look_alikes(std::string_view text)
         }
     }
     for (;;) {
-        if (text.ends_with(' ')) {
+        if (!text.empty() && inffile::is_blank(text.back())) {
             text.remove_suffix(1);
         } else if (const auto odd = look_alike_ending(text)) {
             text.remove_suffix(odd->length);
@@ -207,7 +208,7 @@ private:
     static std::string_view after_byte_order_mark(std::string_view text)
     {
         text.remove_prefix(byte_order_mark.size());
-        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+        return inffile::after_blanks(text);
     }
 
     void check_header(const header_line& header, const file_line& line)
@@ -293,7 +294,7 @@ private:
     {
         const std::string_view value = entry.value;
         for (std::size_t at = value.find(';'); at != std::string_view::npos; at = value.find(';', at + 1)) {
-            if (at == 0 || value[at - 1] == ' ' || value[at - 1] == '\t') {
+            if (at == 0 || inffile::is_blank(value[at - 1]) || value[at - 1] == '\t') {
                 warnings_.push_back({entry.line, "\";\" starts no comment here, only \"#\" does: the value is " +
                                                      quoted(entry.value)});
                 return;
@@ -313,7 +314,7 @@ private:
         }
         const std::string_view after = raw.substr(hash + 1);
         const bool in_value = entry.value.empty() ? !after.empty() && !blank(after.substr(0, 1))
-                                                  : raw[hash - 1] != ' ' && !look_alike_ending(raw.substr(0, hash));
+                                                  : !inffile::is_blank(raw[hash - 1]) && !look_alike_ending(raw.substr(0, hash));
         if (in_value) {
             warn(line, "\"#\" starts a comment, so the value is " +
                            (entry.value.empty() ? "empty"s : "only " + quoted(entry.value)));
@@ -334,7 +335,7 @@ private:
         const bool before_comment = line_end(entry.value).empty() && line.raw.substr(0, line.raw.find('\0')).find('#') != std::string::npos;
         const std::string where = before_comment ? "before the comment" : "at the end of the line";
         const std::string_view body = without_line_end(entry.value);
-        if (body.ends_with(' ')) {
+        if (!body.empty() && inffile::is_blank(body.back())) {
             warn(line, "spaces at the end of the line stay in the value " + value);
         } else if (body.ends_with('\t')) {
             warn(line, "a tab " + where + " stays in the value " + value);
