@@ -7,6 +7,7 @@
 #
 #   check_library.sh [--powerpc32-big-endian] LIBRARY VERSION_SCRIPT
 set -eu
+. "$(dirname "$0")/board_elf.sh"
 for_board=false
 if [ "${1:-}" = --powerpc32-big-endian ]; then
   for_board=true
@@ -33,12 +34,10 @@ if [ "$needed" != "libc.so.6" ]; then
   status=1
 fi
 if [ "$for_board" = true ]; then
-  elf=$(readelf -h "$library" | sed -n 's/^ *\(Class\|Data\|Machine\): *//p' | paste -sd '/' -)
-  if [ "$elf" != "ELF32/2's complement, big endian/PowerPC" ]; then
-    printf 'not a 32-bit big-endian PowerPC ELF: %s\n' "$elf" >&2
-    status=1
-  else
+  if board_elf "$library"; then
     echo "$library: a 32-bit big-endian PowerPC ELF"
+  else
+    status=1
   fi
   # 64-bit file offsets: the board's 32-bit open() without O_LARGEFILE
   # fails on a file of 2 GiB or more, open64() does not.

@@ -7,6 +7,7 @@
 #
 #   check_program.sh [--powerpc32-big-endian] PROGRAM
 set -eu
+. "$(dirname "$0")/board_elf.sh"
 for_board=false
 if [ "${1:-}" = --powerpc32-big-endian ]; then
   for_board=true
@@ -23,12 +24,8 @@ for library in $needed; do
     status=1
   fi
 done
-if [ "$for_board" = true ]; then
-  elf=$(readelf -h "$program" | sed -n 's/^ *\(Class\|Data\|Machine\): *//p' | paste -sd '/' -)
-  if [ "$elf" != "ELF32/2's complement, big endian/PowerPC" ]; then
-    printf 'not a 32-bit big-endian PowerPC ELF: %s\n' "$elf" >&2
-    status=1
-  fi
+if [ "$for_board" = true ] && ! board_elf "$program"; then
+  status=1
 fi
 [ "$status" -eq 0 ] && echo "$program needs libc alone:" $needed
 exit "$status"
