@@ -39,14 +39,17 @@ if [ "$for_board" = true ]; then
   else
     status=1
   fi
-  # 64-bit file offsets: the board's 32-bit open() without O_LARGEFILE
-  # fails on a file of 2 GiB or more, open64() does not.
-  opens=$(readelf --dyn-syms --wide "$library" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | grep -x -E 'open|open64' || true)
-  if [ "$opens" != "open64" ]; then
-    printf 'opens files without 64-bit offsets (calls: %s)\n' "$opens" >&2
+  # The file calls reach the kernel through syscall(), opening with
+  # O_LARGEFILE: not through the C library's open, open64, read or close,
+  # which are cancellation points, and the first of which opens without
+  # 64-bit offsets on the board, so fails on a file of 2 GiB or more.
+  calls=$(readelf --dyn-syms --wide "$library" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' |
+    grep -x -E 'open|open64|openat|read|close|syscall' | sort | tr '\n' ' ' || true)
+  if [ "$calls" != "syscall " ]; then
+    printf 'reaches files through other calls than syscall (calls: %s)\n' "$calls" >&2
     status=1
   else
-    echo "$library: opens files with 64-bit offsets"
+    echo "$library: reaches files through syscall() alone"
   fi
 fi
 [ "$status" -eq 0 ] && echo "$library: exports the $(echo "$expected" | wc -l) functions of its version script and needs libc alone"

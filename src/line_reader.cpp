@@ -73,8 +73,11 @@ unsigned char rarity_of_byte(char byte) noexcept
 
 line_start::line_start(std::string_view start) noexcept : bytes(start)
 {
+    unsigned char rarest = rarity_of_byte(bytes[0]);
     for (std::size_t at = 1; at < bytes.size(); ++at) {
-        if (rarity_of_byte(bytes[at]) > rarity_of_byte(bytes[probe])) {
+        const unsigned char rarity_here = rarity_of_byte(bytes[at]);
+        if (rarity_here > rarest) {
+            rarest = rarity_here;
             probe = at;
         }
     }

@@ -12,6 +12,7 @@
 #include "byte_scan.h"
 #include "inffile.h"
 #include "line_rules.h"
+#include "short_runs.h"
 
 namespace inffile {
 
@@ -67,12 +68,26 @@ public:
     // for a last line that a read error cut short, which is not trusted.
     bool next(raw_line& line) noexcept;
 
-    // The next line whose text may begin with start.bytes, or, in the
-    // second form, whose text may begin with the byte other.  The lines
-    // before it are passed over in bulk, without being cut out; the line
-    // given may still turn out not to be wanted, for the caller to judge.
-    bool next_beginning_with(const line_start& start, raw_line& line) noexcept;
-    bool next_beginning_with(const line_start& start, char other, raw_line& line) noexcept;
+    // Hands visit, in order, each line whose text may begin with
+    // start.bytes, or, in the second form, whose text may begin with the
+    // byte other, until visit(std::string_view) returns true.  True then,
+    // with the reader after that line; false at the end of the file or
+    // after a read error.  The lines between are passed over in bulk; a
+    // line handed out may still turn out not to be wanted, for visit to
+    // judge.  A line is not cut out for visit: it is given the bytes from
+    // the line's start, raw_line_max of them, or fewer when the window ends
+    // first; they hold the raw line, and may run on past its newline into
+    // the lines after it.
+    template <class Visit>
+    bool visit_lines_beginning_with(const line_start& start, Visit visit) noexcept
+    {
+        return visit_lines<false>(start, '\0', visit);
+    }
+    template <class Visit>
+    bool visit_lines_beginning_with(const line_start& start, char other, Visit visit) noexcept
+    {
+        return visit_lines<true>(start, other, visit);
+    }
 
     // Whether the last false came from a read error rather than the end of
     // the file.
@@ -80,9 +95,10 @@ public:
 
 private:
     bool refill() noexcept;
+    bool pass_rest_of_line() noexcept;
     bool skip_rest_of_line() noexcept;
-    template <bool with_other>
-    bool skip_to(const line_start& start, char other) noexcept;
+    template <bool with_other, class Visit>
+    bool visit_lines(const line_start& start, char other, Visit& visit) noexcept;
     const char* line_begun_by(const char* text, const char* first) const noexcept;
 
     int fd_;
@@ -90,8 +106,11 @@ private:
     std::size_t end_ = 0;       // one past the last byte read into the window
     bool drained_ = false;      // the file has nothing more to give
     bool failed_ = false;       // ... because a read failed
-    bool in_long_line_ = false; // the bytes up to the next newline are a skipped tail
-    char window_[window_size];  // deliberately left uninitialised
+    bool in_long_line_ = false; // the bytes up to the next newline are passed over: a long
+                                // line's tail, or the rest of a line visit took
+    // Deliberately left uninitialised; aligned, so that a scan from its
+    // start begins with whole words.
+    alignas(sizeof(void*)) char window_[window_size];
 };
 
 // The reading of lines, here so that a search inlines it: on the board a
@@ -100,14 +119,14 @@ private:
 
 inline bool line_reader::next(raw_line& line) noexcept
 {
-    if (in_long_line_ && !skip_rest_of_line()) {
+    if (in_long_line_ && !pass_rest_of_line()) {
         return false;
     }
     for (;;) {
         const char* start = window_ + begin_;
         const std::size_t available = end_ - begin_;
         const std::size_t searched = available < raw_line_max ? available : raw_line_max;
-        if (const char* newline = byte_scan::find(start, start + searched, '\n')) {
+        if (const char* newline = short_runs::find(start, searched, '\n')) {
             const auto length = static_cast<std::size_t>(newline - start) + 1;
             line = {{start, length}, false};
             begin_ += length;
@@ -135,6 +154,22 @@ inline bool line_reader::next(raw_line& line) noexcept
     }
 }
 
+// Passes over the bytes up to and including the next newline.  Most are
+// the rest of a short line, which the window shows: those are looked
+// through here; the rest of a long line, or of one the window ends in,
+// the long way.  False when the file ends first.
+inline bool line_reader::pass_rest_of_line() noexcept
+{
+    const std::size_t available = end_ - begin_;
+    if (const char* newline =
+            short_runs::find(window_ + begin_, available < raw_line_max ? available : raw_line_max, '\n')) {
+        begin_ = static_cast<std::size_t>(newline - window_) + 1;
+        in_long_line_ = false;
+        return true;
+    }
+    return skip_rest_of_line();
+}
+
 // The start of the line that a text at text begins: nothing but blanks
 // before it on its line, and it within the line's first raw_line_max bytes.
 // nullptr when it begins no line.  first begins a line, and no text begins
@@ -153,17 +188,17 @@ inline const char* line_reader::line_begun_by(const char* text, const char* firs
     return nullptr;
 }
 
-// Passes over the lines before the next one that may be wanted.  The scan
-// looks for the probe byte (and other), and a hit is a line's start only
-// when the bytes before it are those of start and nothing but blanks stands
-// before them on their line.  The lines wanted all lie within the window
-// but for its last one, which the window may end before it shows its probe
-// byte: that one is kept for the next read, unless it is longer than a line
-// already.
-template <bool with_other>
-inline bool line_reader::skip_to(const line_start& start, char other) noexcept
+// The search.  The scan looks for the probe byte (and other), and a hit
+// is a line's start only when the bytes before it are those of start and
+// nothing but blanks stands before them on their line.  Such a line is
+// handed to visit, and the scan goes on after the hit.  A line the window
+// may not show whole, and the window's last line, which the window may end
+// before it shows its probe byte, are kept for the next read, unless the
+// file has ended or the line is longer than a line already.
+template <bool with_other, class Visit>
+inline bool line_reader::visit_lines(const line_start& start, char other, Visit& visit) noexcept
 {
-    if (in_long_line_ && !skip_rest_of_line()) {
+    if (in_long_line_ && !pass_rest_of_line()) {
         return false;
     }
     // The fields of start in registers of their own, and the byte of start
@@ -175,71 +210,103 @@ inline bool line_reader::skip_to(const line_start& start, char other) noexcept
     const std::size_t next_at = probe_at + 1 < wanted_size ? probe_at + 1 : probe_at - (probe_at > 0 ? 1 : 0);
     const char next_byte = wanted[next_at];
     for (;;) {
-        // An empty window (the start of every scan) holds no line: read
+        // An empty window (the start of every search) holds no line: read
         // first rather than scan no bytes.
         if (begin_ == end_ && !refill()) {
             return false;
         }
         const char* const first = window_ + begin_;
         const char* const stop = window_ + end_;
-        const char* line = nullptr;
-        const auto begins_wanted_line = [&](const char* hit) noexcept {
+        // Once the file has ended, a line the window shows in part is
+        // whole, unless a read error broke it off.
+        const bool file_ended = drained_;
+        const char* kept = nullptr;   // a wanted line the window may not show whole
+        const char* taken = nullptr;  // the line visit took
+        const auto hand_out_wanted_line = [&](const char* hit) noexcept {
+            const char* line = nullptr;
             if (with_other && *hit == other) {
                 line = line_begun_by(hit, first);
-                if (line != nullptr) {
-                    return true;
+            }
+            if (line == nullptr) {
+                if ((with_other && *hit != probe) || static_cast<std::size_t>(hit - first) < probe_at) {
+                    return false;
                 }
-            }
-            if ((with_other && *hit != probe) || static_cast<std::size_t>(hit - first) < probe_at) {
-                return false;
-            }
-            // The bytes of start that the window shows must be there.
-            const char* text = hit - probe_at;
-            const auto shown = static_cast<std::size_t>(stop - text);
-            if (next_at < shown && text[next_at] != next_byte) {
-                return false;
-            }
-            for (std::size_t at = 0; at < wanted_size && at < shown; ++at) {
-                if (text[at] != wanted[at]) {
+                // The bytes of start that the window shows must be there.
+                const char* text = hit - probe_at;
+                const auto shown = static_cast<std::size_t>(stop - text);
+                if (next_at < shown && text[next_at] != next_byte) {
+                    return false;
+                }
+                // Most texts that are not at a line's start follow some
+                // other byte than a blank or a newline.
+                if (text != first && text[-1] != '\n' && !is_blank(text[-1])) {
+                    return false;
+                }
+                if (!short_runs::same(text, wanted, wanted_size < shown ? wanted_size : shown)) {
+                    return false;
+                }
+                line = line_begun_by(text, first);
+                if (line == nullptr) {
                     return false;
                 }
             }
-            line = line_begun_by(text, first);
-            return line != nullptr;
-        };
-        if (byte_scan::find_accepted<with_other>(first, stop, probe, other, begins_wanted_line) != nullptr) {
-            begin_ = static_cast<std::size_t>(line - window_);
+            // raw_line_max bytes from the line's start hold all of the raw
+            // line; fewer hold it when its newline is among them, or when
+            // the file ends with them.
+            auto from_line = static_cast<std::size_t>(stop - line);
+            if (from_line >= raw_line_max) {
+                from_line = raw_line_max;
+            } else if (short_runs::find(hit, static_cast<std::size_t>(stop - hit), '\n') == nullptr &&
+                       (!file_ended || failed_)) {
+                // Read on and look again; a last line that a read error
+                // broke off is not trusted.
+                kept = line;
+                return true;
+            }
+            if (!visit(std::string_view(line, from_line))) {
+                return false;
+            }
+            taken = line;
             return true;
-        }
-        // The window's last line, unless a newline ends the window: kept
-        // when it is shorter than a line, else its tail is skipped.
-        const char* limit = static_cast<std::size_t>(stop - first) > raw_line_max ? stop - raw_line_max : first;
-        const char* last = stop;
-        while (last > limit && last[-1] != '\n') {
-            --last;
-        }
-        if (last == stop) {
-            begin_ = end_;
-        } else if ((last == first || last[-1] == '\n') && static_cast<std::size_t>(stop - last) < raw_line_max) {
-            begin_ = static_cast<std::size_t>(last - window_);
+        };
+        if (byte_scan::find_accepted<with_other>(first, stop, probe, other, hand_out_wanted_line) != nullptr) {
+            if (taken != nullptr) {
+                // The rest of the line is passed over when the reader is
+                // next asked for something.
+                begin_ = static_cast<std::size_t>(taken - window_);
+                in_long_line_ = true;
+                return true;
+            }
+            if (file_ended) {
+                return false;
+            }
+            begin_ = static_cast<std::size_t>(kept - window_);
         } else {
-            begin_ = end_;
-            in_long_line_ = true;
+            if (file_ended) {
+                return false;
+            }
+            // The window's last line, unless a newline ends the window: kept
+            // when it is shorter than a line, else its tail is skipped.
+            const char* limit = static_cast<std::size_t>(stop - first) > raw_line_max ? stop - raw_line_max : first;
+            const char* last = stop;
+            while (last > limit && last[-1] != '\n') {
+                --last;
+            }
+            if (last == stop) {
+                begin_ = end_;
+            } else if ((last == first || last[-1] == '\n') && static_cast<std::size_t>(stop - last) < raw_line_max) {
+                begin_ = static_cast<std::size_t>(last - window_);
+            } else {
+                begin_ = end_;
+                in_long_line_ = true;
+            }
         }
-        if (!refill() || (in_long_line_ && !skip_rest_of_line())) {
+        // Once the file ends, what the window keeps is scanned once more,
+        // as the file's last line.
+        if ((!refill() && (failed_ || begin_ == end_)) || (in_long_line_ && !pass_rest_of_line())) {
             return false;
         }
     }
-}
-
-inline bool line_reader::next_beginning_with(const line_start& start, raw_line& line) noexcept
-{
-    return skip_to<false>(start, '\0') && next(line);
-}
-
-inline bool line_reader::next_beginning_with(const line_start& start, char other, raw_line& line) noexcept
-{
-    return skip_to<true>(start, other) && next(line);
 }
 
 }  // namespace inffile

@@ -10,6 +10,7 @@
 
 #include "byte_scan.h"
 #include "inffile.h"
+#include "short_runs.h"
 #include "text_view.h"
 
 namespace inffile {
@@ -26,24 +27,32 @@ constexpr bool is_blank(char c) noexcept
     return c == ' ';
 }
 
-// text without its leading blanks.
+// text without its leading blanks.  Most texts have none, and are given
+// back before any loop starts.
 constexpr std::string_view after_blanks(std::string_view text) noexcept
 {
-    std::size_t skipped = 0;
-    while (skipped < text.size() && is_blank(text[skipped])) {
-        ++skipped;
+    if (text.empty() || !is_blank(text.front())) {
+        return text;
     }
-    return after_bytes(text, skipped);
+    const char* at = text.data() + 1;
+    const char* const end = text.data() + text.size();
+    while (at != end && is_blank(*at)) {
+        ++at;
+    }
+    return {at, static_cast<std::size_t>(end - at)};
 }
 
 // text without the blanks that end it.
 constexpr std::string_view before_blanks(std::string_view text) noexcept
 {
-    std::size_t size = text.size();
+    if (text.empty() || !is_blank(text.back())) {
+        return text;
+    }
+    std::size_t size = text.size() - 1;
     while (size > 0 && is_blank(text[size - 1])) {
         --size;
     }
-    return first_bytes(text, size);
+    return {text.data(), size};
 }
 
 // The line as the lookups see it: the raw line up to a zero byte or the
@@ -54,8 +63,7 @@ inline std::string_view normalise_line(std::string_view raw) noexcept
 {
     const std::string_view text = after_blanks(raw);
     const char* const begin = text.data();
-    const char* end = byte_scan::find_accepted<true>(begin, begin + text.size(), '#', '\0',
-                                                     [](const char*) { return true; });
+    const char* end = short_runs::find_either(begin, text.size(), '#', '\0');
     if (end == nullptr) {
         end = begin + text.size();
     }
@@ -80,18 +88,17 @@ constexpr bool holds(std::string_view text, char byte) noexcept
     return false;
 }
 
-// Whether text begins with prefix.  A loop, for the same reason.
-constexpr bool begins_with(std::string_view text, std::string_view prefix) noexcept
+// Whether text holds a "#", which starts a comment, or a newline, which ends
+// a line: bytes that no name a line can match holds.  One pass for both.
+inline bool holds_comment_or_line_end(std::string_view text) noexcept
 {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at < prefix.size(); ++at) {
-        if (text[at] != prefix[at]) {
-            return false;
-        }
-    }
-    return true;
+    return short_runs::holds_either(text.data(), text.size(), '#', '\n');
+}
+
+// Whether text begins with prefix.
+inline bool begins_with(std::string_view text, std::string_view prefix) noexcept
+{
+    return text.size() >= prefix.size() && short_runs::same(text.data(), prefix.data(), prefix.size());
 }
 
 // Whether any header can belong to section.  Not when its header text
@@ -99,9 +106,9 @@ constexpr bool begins_with(std::string_view text, std::string_view prefix) noexc
 // matching a cut header text would find another section whose name merely
 // begins the same way.  Nor when the name holds a "#", which starts a
 // comment, or a newline, which ends the line: no header's text holds them.
-constexpr bool section_can_match(std::string_view section) noexcept
+inline bool section_can_match(std::string_view section) noexcept
 {
-    return section.size() <= INF_SECTION_MAX && !holds(section, '#') && !holds(section, '\n');
+    return section.size() <= INF_SECTION_MAX && !holds_comment_or_line_end(section);
 }
 
 static_assert(INF_SECTION_MAX + 3 == INF_HEADER_SIZE, "\"[\", \"]\" and the terminator");
@@ -109,10 +116,27 @@ static_assert(INF_SECTION_MAX + 3 == INF_HEADER_SIZE, "\"[\", \"]\" and the term
 // A header belongs to a section when its text begins with "[" section "]";
 // what follows the "]" is ignored.  Names compare byte for byte, case
 // included.
-constexpr bool is_header_of(std::string_view text, std::string_view section) noexcept
+inline bool is_header_of(std::string_view text, std::string_view section) noexcept
 {
-    return section_can_match(section) && text.size() >= section.size() + 2 && text.front() == '[' &&
-           begins_with(after_bytes(text, 1), section) && text[section.size() + 1] == ']';
+    return text.size() >= section.size() + 2 && text.front() == '[' && begins_with(after_bytes(text, 1), section) &&
+           text[section.size() + 1] == ']' && section_can_match(section);
+}
+
+// The same two rules asked of a raw line, without normalising it: "[", the
+// name and "]" hold no "#", no zero byte and no newline and do not end in a
+// blank, so the raw line's text after its blanks begins with them exactly
+// when its normalised text does.  raw may also be bytes from a line's start
+// that run on past its newline: only its first bytes are looked at.  For
+// is_header_line_of, that holds for a section that holds no zero byte, as
+// no C string does.
+constexpr bool is_header_line(std::string_view raw) noexcept
+{
+    return is_header(after_blanks(raw));
+}
+
+inline bool is_header_line_of(std::string_view raw, std::string_view section) noexcept
+{
+    return is_header_of(after_blanks(raw), section);
 }
 
 // What every key line for key begins with: the key itself, or the "=" for
@@ -126,14 +150,14 @@ constexpr std::string_view key_line_start(std::string_view key) noexcept
 // a blank, which no line's text does, nor when it holds a "#", which starts
 // a comment, or a newline, which ends the line before its "=".  A search for
 // such a key would stop at every blank of the file for nothing.
-constexpr bool key_can_match(std::string_view key) noexcept
+inline bool key_can_match(std::string_view key) noexcept
 {
-    return !(!key.empty() && is_blank(key.front())) && !holds(key, '#') && !holds(key, '\n');
+    return !(!key.empty() && is_blank(key.front())) && !holds_comment_or_line_end(key);
 }
 
 // A key line for key is the key, any blanks, "=" and any blanks; the rest
 // of the text is its value.
-constexpr bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
+inline bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
 {
     if (!begins_with(text, key)) {
         return false;
@@ -143,6 +167,29 @@ constexpr bool key_value(std::string_view text, std::string_view key, std::strin
         return false;
     }
     value = after_blanks(after_bytes(rest, 1));
+    return true;
+}
+
+// key_value(normalise_line(raw), key, value), without normalising the raw
+// line: the key, the blanks and the "=" hold no "#", no zero byte and no
+// newline, so the raw line's text after its blanks begins with them exactly
+// when its normalised text does, and the value is what follows them up to
+// the first "#" or zero byte, or up to and including the newline, without
+// the blanks that end it.  raw may also be bytes from a line's start that
+// run on past its newline into the lines after it: the value still ends at
+// the first newline.  For a key that key_can_match takes and that holds no
+// zero byte, as no C string does; its callers ask key_can_match first.
+inline bool key_line_value(std::string_view raw, std::string_view key, std::string_view& value) noexcept
+{
+    std::string_view rest;
+    if (!key_value(after_blanks(raw), key, rest)) {
+        return false;
+    }
+    std::size_t size = rest.size();
+    if (const char* end = short_runs::find_first_of(rest.data(), rest.size(), '\n', '#', '\0')) {
+        size = static_cast<std::size_t>(end - rest.data()) + (*end == '\n' ? 1 : 0);
+    }
+    value = before_blanks({rest.data(), size});
     return true;
 }
 

@@ -1,9 +1,8 @@
 // The two searches of a file: a key's value, and whether a section exists.
 #include "lookup.h"
 
-#include <pthread.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "inffile.h"
 #include "line_reader.h"
 #include "line_rules.h"
+#include "short_runs.h"
 
 namespace inffile {
 
@@ -25,25 +25,20 @@ bool find_section(line_reader& reader, std::string_view section) noexcept
     }
     char header[INF_HEADER_SIZE];
     header[0] = '[';
-    for (std::size_t at = 0; at < section.size(); ++at) {
-        header[at + 1] = section[at];
-    }
+    short_runs::copy(header + 1, section.data(), section.size());
     header[section.size() + 1] = ']';
     // "[" is rare in a file but for its headers: the scan looks for it.
     const line_start start(std::string_view(header, section.size() + 2), 0);
-    raw_line line;
-    while (reader.next_beginning_with(start, line)) {
-        if (is_header_of(normalise_line(line.bytes), section)) {
-            return true;
-        }
-    }
-    return false;
+    return reader.visit_lines_beginning_with(
+        start, [section](std::string_view line) noexcept { return is_header_line_of(line, section); });
 }
 
-// The value text of the last key line found, kept apart from dst until the
-// scan ends.
+// Where find_key keeps the value of the last key line found, cut to room
+// bytes: in dst itself when dst lies apart from the key, which the scan
+// reads to its end, else in a buffer of its own until the scan has ended.
 struct found_value {
-    char bytes[raw_line_max];
+    char* bytes;
+    std::size_t room;
     std::size_t size = 0;
 };
 
@@ -57,52 +52,48 @@ bool find_key(line_reader& reader, bool within_section, std::string_view key, fo
     }
     const line_start start(key_line_start(key));
     bool any = false;
-    raw_line line;
-    std::string_view value;
-    while (within_section ? reader.next_beginning_with(start, '[', line) : reader.next_beginning_with(start, line)) {
-        const std::string_view text = normalise_line(line.bytes);
-        if (is_header(text)) {
-            if (within_section) {
-                break;
-            }
-        } else if (key_value(text, key, value)) {
-            std::memcpy(found.bytes, value.data(), value.size());
-            found.size = value.size();
+    // True at the header that ends the scope.
+    const auto take_key_line = [&](std::string_view line) noexcept {
+        std::string_view value;
+        if (is_header_line(line)) {
+            return within_section;
+        }
+        if (key_line_value(line, key, value)) {
+            found.size = value.size() < found.room ? value.size() : found.room;
+            short_runs::copy(found.bytes, value.data(), found.size);
             any = true;
         }
+        return false;
+    };
+    if (within_section) {
+        reader.visit_lines_beginning_with(start, '[', take_key_line);
+    } else {
+        reader.visit_lines_beginning_with(start, take_key_line);
     }
     return any;
 }
 
-// Copies value into dst cut to len - 1 bytes and zero-fills the rest of the
-// len bytes, so the string is always terminated and nothing of what dst
-// held before is left behind it.
-void copy_value(std::string_view value, char* dst, std::size_t len) noexcept
+// Whether the bytes [a, a + a_size) and [b, b + b_size) share any.
+bool overlap(const char* a, std::size_t a_size, const char* b, std::size_t b_size) noexcept
 {
-    const std::size_t copied = value.size() < len - 1 ? value.size() : len - 1;
-    std::memcpy(dst, value.data(), copied);
-    std::memset(dst + copied, 0, len - copied);
+    const auto a_begin = reinterpret_cast<std::uintptr_t>(a);
+    const auto b_begin = reinterpret_cast<std::uintptr_t>(b);
+    return a_begin < b_begin + b_size && b_begin < a_begin + a_size;
 }
 
-// A file open for one lookup.  Cancellation is held off from before the
-// open to after the close: a thread cancelled inside a lookup would unwind
-// past the close and leak the descriptor, so the request waits for the
-// thread's next cancellation point after the call.  The lookup leaves errno
-// as the caller had it, unless the open fails, when errno tells why.
+// A file open for one lookup.  None of its calls is a cancellation point
+// (file.cpp), so a thread cancelled during a lookup leaves it with its
+// file closed.  The lookup leaves errno as the caller had it, unless the
+// open fails, when errno tells why.
 class lookup_file {
 public:
-    explicit lookup_file(const char* path) noexcept : saved_errno_(errno)
-    {
-        pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancel_state_);
-        fd_ = file::open_for_reading(path);
-    }
+    explicit lookup_file(const char* path) noexcept : saved_errno_(errno), fd_(file::open_for_reading(path)) {}
     ~lookup_file()
     {
         if (fd_ >= 0) {
             file::close(fd_);
             errno = saved_errno_;
         }
-        pthread_setcancelstate(cancel_state_, nullptr);
     }
     lookup_file(const lookup_file&) = delete;
     lookup_file& operator=(const lookup_file&) = delete;
@@ -111,8 +102,7 @@ public:
 
 private:
     int saved_errno_;
-    int cancel_state_ = PTHREAD_CANCEL_ENABLE;
-    int fd_ = -1;
+    int fd_;
 };
 
 }  // namespace
@@ -120,15 +110,29 @@ private:
 bool find_value(int fd, const char* section, const char* key, char* dst, std::size_t len) noexcept
 {
     line_reader reader(fd);
-    found_value found;
-    const bool any = (section == nullptr || find_section(reader, section)) &&
-                     find_key(reader, section != nullptr, key, found);
-    if (any) {
-        copy_value({found.bytes, found.size}, dst, len);
-    } else {
+    if (section != nullptr && !find_section(reader, section)) {
         dst[0] = '\0';
+        return false;
     }
-    return any;
+    const std::string_view key_text(key);
+    char kept[raw_line_max];
+    found_value found{kept, sizeof kept};
+    if (!overlap(dst, len, key, key_text.size() + 1)) {
+        found = {dst, len - 1};
+    }
+    if (!find_key(reader, section != nullptr, key_text, found)) {
+        dst[0] = '\0';
+        return false;
+    }
+    // The value cut to len - 1 bytes and the rest of the len bytes zero-filled,
+    // so the string is always terminated and nothing of what dst held before
+    // is left behind it.
+    const std::size_t copied = found.size < len - 1 ? found.size : len - 1;
+    if (found.bytes != dst) {
+        short_runs::copy(dst, found.bytes, copied);
+    }
+    short_runs::clear(dst + copied, len - copied);
+    return true;
 }
 
 bool find_header(int fd, const char* section) noexcept

@@ -157,6 +157,14 @@ struct word_scan {
                 }
             }
         }
+        // What is left: whole words one at a time, then single bytes.
+        for (; static_cast<std::size_t>(end - from) >= sizeof(Word); from += sizeof(Word)) {
+            if (const Word flags = may_hold(from); (flags & top_bits) != 0) {
+                if (const char* match = accepted_in(in_register(from), flags)) {
+                    return match;
+                }
+            }
+        }
         for (; from < end; ++from) {
             if (matches(*from) && accept(from)) {
                 return from;

@@ -167,6 +167,8 @@ std::vector<std::string> plain_search(const std::string& bytes, const std::strin
 
 // What the reader's search gives, less the lines it gives that do not
 // begin so: the search may hand out more lines than wanted, never fewer.
+// Each line is handed out as the bytes from its start, raw_line_max of them
+// at most; the raw line is those up to its first newline.
 std::vector<std::string> reader_search(const std::string& bytes, const std::string& start, const char* other,
                                        std::size_t* handed_out = nullptr)
 {
@@ -174,16 +176,21 @@ std::vector<std::string> reader_search(const std::string& bytes, const std::stri
     line_reader reader(file.fd());
     const line_start wanted(start);
     std::vector<std::string> found;
-    raw_line line;
     std::size_t count = 0;
-    while (other != nullptr ? reader.next_beginning_with(wanted, *other, line)
-                            : reader.next_beginning_with(wanted, line)) {
+    const auto take = [&](std::string_view from_line) {
         ++count;
-        const std::string_view text = inffile::after_blanks(line.bytes);
+        EXPECT_LE(from_line.size(), raw_line_max);
+        const std::size_t newline = from_line.find('\n');
+        const std::string_view line = newline == std::string_view::npos ? from_line : from_line.substr(0, newline + 1);
+        const std::string_view text = inffile::after_blanks(line);
         if (text.starts_with(start) || (other != nullptr && text.starts_with(*other))) {
-            found.emplace_back(line.bytes);
+            found.emplace_back(line);
         }
-    }
+        return false;
+    };
+    const bool stopped = other != nullptr ? reader.visit_lines_beginning_with(wanted, *other, take)
+                                          : reader.visit_lines_beginning_with(wanted, take);
+    EXPECT_FALSE(stopped);
     if (handed_out != nullptr) {
         *handed_out = count;
     }

@@ -2,6 +2,7 @@
 // the lookups do calls them, without a lookup's checks before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,47 @@ TEST(LineRules, AKeyLineIsTheKeySpacesAndAnEqualsSign)
         std::string_view value = "untouched";
         const bool is_key_line = inffile::key_value(c.text, c.key, value);
         EXPECT_EQ(is_key_line ? std::optional<std::string>(value) : std::nullopt, c.value) << c.text;
+    }
+}
+
+// The lookups judge a raw line without normalising it, and may hand the
+// rules bytes that run on past the line's newline.  Whatever follows the
+// newline, the answers must be those for the normalised line.
+TEST(LineRules, ARawLineIsJudgedAsItsNormalisedText)
+{
+    const std::vector<std::string> lines = {
+        "key = 1\n", "  key = 1\n", "key=1\n", "key   =   a b  \n", "key = a # c\n", "key = a#\n", "key #= 1\n",
+        "key\n= 1\n", "key = \n", "key =", "key = 1", "key = a  ", "key = a\0b\n"s, "ke\0y = 1\n"s, "keyx = 1\n",
+        "key\t= 1\n", "= 1\n", " = 1\n", "[a]\n", "  [a] x\n", "[a#]\n", "[a\n", "[ab]\n", "[]\n", "#[a]\n", "\0[a]\n"s,
+        "key = " + std::string(300, 'v') + "\n",
+    };
+    const std::vector<std::string> keys = {"key", "", "k"};
+    const std::vector<std::string> sections = {"a", "", "a#", "ab"};
+    for (const std::string& line : lines) {
+        // The raw line as a reader cuts it, and as the bytes from its start
+        // when the lines after it follow (a line without a newline is the
+        // last).
+        const bool ends = line.find('\n') != std::string::npos;
+        const std::string cut = line.substr(0, ends ? std::min(line.find('\n') + 1, inffile::raw_line_max) : line.size());
+        const std::string ahead = (ends ? line + "[a]\nkey = 2\n" : line).substr(0, inffile::raw_line_max);
+        const std::string_view normalised = normalise_line(cut);
+        for (const std::string& raw : {cut, ahead}) {
+            EXPECT_EQ(inffile::is_header_line(raw), inffile::is_header(normalised)) << testing::PrintToString(raw);
+            for (const std::string& section : sections) {
+                EXPECT_EQ(inffile::is_header_line_of(raw, section), inffile::is_header_of(normalised, section))
+                    << testing::PrintToString(raw) << " / " << section;
+            }
+            for (const std::string& key : keys) {
+                std::string_view expected;
+                std::string_view value;
+                const bool is_key_line = inffile::key_value(normalised, key, expected);
+                ASSERT_EQ(inffile::key_line_value(raw, key, value), is_key_line)
+                    << testing::PrintToString(raw) << " / " << key;
+                if (is_key_line) {
+                    EXPECT_EQ(value, expected) << testing::PrintToString(raw) << " / " << key;
+                }
+            }
+        }
     }
 }
 

@@ -1,0 +1,177 @@
+// Comparing, copying, clearing and searching short runs of bytes a word at
+// a time.
+//
+// Names, headers, values and the rest of a line are a few dozen bytes at
+// most.  On the board a call into the C library's memcmp, memcpy or memset
+// costs more than that many bytes do, and a byte loop four instructions a
+// byte; these move a word a loop, and start anywhere.  Words go through std::memcpy of a fixed size, which the
+// compiler turns into one load or store of the width the processor allows
+// at any address, and the last, partial word is the one that ends the run,
+// overlapping the one before, so that no byte outside the run is touched.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "word_scan.h"
+
+namespace inffile::short_runs {
+
+using word = std::uintptr_t;
+
+// at, as the compiler may not follow it: kept in a register, as word_scan.h
+// keeps its constants.  The loops below step through it, or the compiler
+// would see in them the memcmp, memcpy and memset they replace and call
+// those after all.
+inline std::size_t opaque(std::size_t at) noexcept
+{
+    return word_scan<word>::in_register(at);
+}
+
+inline word load(const char* at) noexcept
+{
+    return word_scan<word>::load(at);
+}
+
+inline void store(char* at, word value) noexcept
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+// Whether the size bytes at a and at b are the same.
+inline bool same(const char* a, const char* b, std::size_t size) noexcept
+{
+    if (size < sizeof(word)) {
+        for (std::size_t at = 0; at < size; at = opaque(at + 1)) {
+            if (a[at] != b[at]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::size_t last = size - sizeof(word);
+    for (std::size_t at = 0; at < last; at = opaque(at + sizeof(word))) {
+        if (load(a + at) != load(b + at)) {
+            return false;
+        }
+    }
+    return load(a + last) == load(b + last);
+}
+
+// Runs longer than this are the C library's, whose loops move more than a
+// word at a time.
+inline constexpr std::size_t longest_short_run = 64;
+
+// Copies size bytes from from to to; the two runs must not overlap.
+inline void copy(char* to, const char* from, std::size_t size) noexcept
+{
+    if (size > longest_short_run) {
+        std::memcpy(to, from, size);
+        return;
+    }
+    if (size < sizeof(word)) {
+        for (std::size_t at = 0; at < size; at = opaque(at + 1)) {
+            to[at] = from[at];
+        }
+        return;
+    }
+    const std::size_t last = size - sizeof(word);
+    const word last_word = load(from + last);
+    for (std::size_t at = 0; at < last; at = opaque(at + sizeof(word))) {
+        store(to + at, load(from + at));
+    }
+    store(to + last, last_word);
+}
+
+// Sets size bytes at to to zero.
+inline void clear(char* to, std::size_t size) noexcept
+{
+    if (size > longest_short_run) {
+        std::memset(to, 0, size);
+        return;
+    }
+    if (size < sizeof(word)) {
+        for (std::size_t at = 0; at < size; at = opaque(at + 1)) {
+            to[at] = '\0';
+        }
+        return;
+    }
+    // Two words a loop: a value is often short, and what follows it long.
+    const std::size_t last = size - sizeof(word);
+    std::size_t at = 0;
+    for (; at + sizeof(word) < last; at = opaque(at + 2 * sizeof(word))) {
+        store(to + at, 0);
+        store(to + at + sizeof(word), 0);
+    }
+    if (at < last) {
+        store(to + at, 0);
+    }
+    store(to + last, 0);
+}
+
+// The first of the size bytes at text that is one of the bytes of Bytes,
+// or nullptr.  A word at a time, by the test word_scan.h explains: a word
+// it does not flag holds none of them, and the bytes of a flagged one are
+// compared one by one.  Where the run begins does not matter: there is no
+// loop up to a word boundary, which would cost more than the short run
+// itself.
+template <class... Bytes>
+inline const char* find_first_of(const char* text, std::size_t size, Bytes... bytes) noexcept
+{
+    const auto first_in = [bytes...](const char* run, std::size_t count) noexcept -> const char* {
+        for (std::size_t at = 0; at < count; at = opaque(at + 1)) {
+            if (((run[at] == bytes) || ...)) {
+                return run + at;
+            }
+        }
+        return nullptr;
+    };
+    if (size < sizeof(word)) {
+        return first_in(text, size);
+    }
+    // The constants in registers, as word_scan.h keeps them.
+    const auto in_register = [](word value) noexcept { return word_scan<word>::in_register(value); };
+    const word ones = in_register(~word{0} / 0xff);
+    const word tops = in_register(ones << 7);
+    const auto may_hold = [&, patterns = std::array<word, sizeof...(Bytes)>{
+                                  in_register(ones * static_cast<unsigned char>(bytes))...}](const char* at) noexcept {
+        const word value = load(at);
+        word flags = 0;
+        for (const word pattern : patterns) {
+            flags |= (value ^ pattern) - ones;
+        }
+        return flags & tops;
+    };
+    const std::size_t last = size - sizeof(word);
+    for (std::size_t at = 0; at < last; at = opaque(at + sizeof(word))) {
+        if (may_hold(text + at) != 0) {
+            if (const char* found = first_in(text + at, sizeof(word))) {
+                return found;
+            }
+        }
+    }
+    // The bytes of the last word that the loop compared already are none
+    // of them.
+    return may_hold(text + last) != 0 ? first_in(text + last, sizeof(word)) : nullptr;
+}
+
+inline const char* find_either(const char* text, std::size_t size, char a, char b) noexcept
+{
+    return find_first_of(text, size, a, b);
+}
+
+// The first of the size bytes at text that is byte, or nullptr.
+inline const char* find(const char* text, std::size_t size, char byte) noexcept
+{
+    return find_first_of(text, size, byte);
+}
+
+// Whether the size bytes at text hold a or b.
+inline bool holds_either(const char* text, std::size_t size, char a, char b) noexcept
+{
+    return find_either(text, size, a, b) != nullptr;
+}
+
+}  // namespace inffile::short_runs
