@@ -5,10 +5,15 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
+
 namespace inffile {
 
 struct sse2_scan {
-    template <bool either, class Accept>
+    // It asks where the run ends as it goes, and reads nothing past it.
+    static constexpr std::size_t sentinel_size = 0;
+
+    template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
                                      Accept accept) noexcept
     {

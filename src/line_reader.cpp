@@ -83,6 +83,16 @@ line_start::line_start(std::string_view start) noexcept : bytes(start)
     }
 }
 
+// Sets the bytes after those read to byte, where a scan stops: a word at a
+// time, not through a call to memset.
+void line_reader::place_sentinel(char byte) noexcept
+{
+    const short_runs::word repeated = ~short_runs::word{0} / 0xff * static_cast<unsigned char>(byte);
+    for (std::size_t at = 0; at < byte_scan::sentinel_size; at += sizeof repeated) {
+        short_runs::store(window_ + end_ + at, repeated);
+    }
+}
+
 // Moves the bytes not handed out yet to the front of the window and reads
 // more behind them.  False when the file gave nothing more.
 bool line_reader::refill() noexcept

@@ -100,6 +100,7 @@ private:
     template <bool with_other, class Visit>
     bool visit_lines(const line_start& start, char other, Visit& visit) noexcept;
     const char* line_begun_by(const char* text, const char* first) const noexcept;
+    void place_sentinel(char byte) noexcept;
 
     int fd_;
     std::size_t begin_ = 0;     // the first byte not handed out yet; it begins a line
@@ -110,7 +111,7 @@ private:
                                 // line's tail, or the rest of a line visit took
     // Deliberately left uninitialised; aligned, so that a scan from its
     // start begins with whole words.
-    alignas(sizeof(void*)) char window_[window_size];
+    alignas(sizeof(void*)) char window_[window_size + byte_scan::sentinel_size];
 };
 
 // The reading of lines, here so that a search inlines it: on the board a
@@ -201,14 +202,14 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
     if (in_long_line_ && !pass_rest_of_line()) {
         return false;
     }
-    // The fields of start in registers of their own, and the byte of start
-    // next to the probe, compared first: most hits are refused by it.
+    // The fields of start in registers of their own, and where the byte of
+    // start next to the probe is, which is compared first: most hits are
+    // refused by it.
     const char* const wanted = start.bytes.data();
     const std::size_t wanted_size = start.bytes.size();
     const std::size_t probe_at = start.probe;
     const char probe = wanted[probe_at];
     const std::size_t next_at = probe_at + 1 < wanted_size ? probe_at + 1 : probe_at - (probe_at > 0 ? 1 : 0);
-    const char next_byte = wanted[next_at];
     for (;;) {
         // An empty window (the start of every search) holds no line: read
         // first rather than scan no bytes.
@@ -234,7 +235,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                 // The bytes of start that the window shows must be there.
                 const char* text = hit - probe_at;
                 const auto shown = static_cast<std::size_t>(stop - text);
-                if (next_at < shown && text[next_at] != next_byte) {
+                if (next_at < shown && text[next_at] != wanted[next_at]) {
                     return false;
                 }
                 // Most texts that are not at a line's start follow some
@@ -269,7 +270,9 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
             taken = line;
             return true;
         };
-        if (byte_scan::find_accepted<with_other>(first, stop, probe, other, hand_out_wanted_line) != nullptr) {
+        place_sentinel(probe);
+        if (byte_scan::find_accepted<with_other, decltype(hand_out_wanted_line), true>(first, stop, probe, other,
+                                                                                     hand_out_wanted_line) != nullptr) {
             if (taken != nullptr) {
                 // The rest of the line is passed over when the reader is
                 // next asked for something.

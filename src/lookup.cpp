@@ -18,17 +18,23 @@ namespace {
 
 // Reads up to and including the first header of section.  False when there
 // is none; a later header of the same section is never reached.
-bool find_section(line_reader& reader, std::string_view section) noexcept
+bool find_section(line_reader& reader, const char* name) noexcept
 {
+    // The header text, "[" name "]", built as the name is measured.  A name
+    // one byte too long for it is enough for section_can_match to refuse.
+    char header[INF_HEADER_SIZE];
+    header[0] = '[';
+    std::size_t size = 0;
+    for (; size <= INF_SECTION_MAX && name[size] != '\0'; size = short_runs::opaque(size + 1)) {
+        header[size + 1] = name[size];
+    }
+    const std::string_view section(header + 1, size);
     if (!section_can_match(section)) {
         return false;
     }
-    char header[INF_HEADER_SIZE];
-    header[0] = '[';
-    short_runs::copy(header + 1, section.data(), section.size());
-    header[section.size() + 1] = ']';
+    header[size + 1] = ']';
     // "[" is rare in a file but for its headers: the scan looks for it.
-    const line_start start(std::string_view(header, section.size() + 2), 0);
+    const line_start start(std::string_view(header, size + 2), 0);
     return reader.visit_lines_beginning_with(
         start, [section](std::string_view line) noexcept { return is_header_line_of(line, section); });
 }

@@ -84,11 +84,18 @@ struct word_scan {
         }
     }
 
+    // The bytes a scan before a sentinel reads past its end.
+    static constexpr std::size_t sentinel_size = block;
+
     // The first byte in [from, end) that is first or, when either, second,
     // and that accept(at) takes; nullptr when there is none.  accept is
     // called for the matching bytes in order, and the scan goes on after
     // those it refuses without starting over.
-    template <bool either, class Accept>
+    //
+    // Before a sentinel, the caller has set the sentinel_size bytes from end
+    // on to first: the scan then stops at them, and its loop over whole
+    // blocks need not ask where the run ends.
+    template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
                                      Accept accept) noexcept
     {
@@ -124,6 +131,9 @@ struct word_scan {
         const auto accepted_in = [&](const char* at, Word flags) -> const char* {
             for (Word mask = flags & top_bits; mask != 0; mask = without_first_byte(mask)) {
                 const char* byte = at + first_byte(mask);
+                if (before_sentinel && byte >= end) {
+                    return end;
+                }
                 if (matches(*byte)) {
                     if constexpr (std::is_same_v<Accept, accept_every_match>) {
                         return byte;
@@ -134,6 +144,30 @@ struct word_scan {
             }
             return nullptr;
         };
+        if constexpr (before_sentinel) {
+            for (;; from += block) {
+                const Word flags0 = may_hold(from);
+                const Word flags1 = may_hold(from + sizeof(Word));
+                const Word flags2 = may_hold(from + 2 * sizeof(Word));
+                const Word flags3 = may_hold(from + 3 * sizeof(Word));
+                if (((flags0 | flags1 | flags2 | flags3) & top_bits) != 0) [[unlikely]] {
+                    const char* const words = in_register(from);
+                    const char* match = accepted_in(words, flags0);
+                    if (match == nullptr) {
+                        match = accepted_in(words + sizeof(Word), flags1);
+                    }
+                    if (match == nullptr) {
+                        match = accepted_in(words + 2 * sizeof(Word), flags2);
+                    }
+                    if (match == nullptr) {
+                        match = accepted_in(words + 3 * sizeof(Word), flags3);
+                    }
+                    if (match != nullptr) {
+                        return match != end ? match : nullptr;
+                    }
+                }
+            }
+        }
         const char* const blocks_end = from + static_cast<std::size_t>(end - from) / block * block;
         for (; from != blocks_end; from += block) {
             const Word flags0 = may_hold(from);
