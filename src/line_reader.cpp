@@ -64,7 +64,7 @@ constexpr rarity_table make_rarity_table() noexcept
 
 constexpr rarity_table rarity = make_rarity_table();
 
-unsigned char rarity_of_byte(char byte) noexcept
+unsigned rarity_of_byte(char byte) noexcept
 {
     return rarity.of[static_cast<unsigned char>(byte)];
 }
@@ -73,9 +73,9 @@ unsigned char rarity_of_byte(char byte) noexcept
 
 line_start::line_start(std::string_view start) noexcept : bytes(start)
 {
-    unsigned char rarest = rarity_of_byte(bytes[0]);
+    unsigned rarest = rarity_of_byte(bytes[0]);
     for (std::size_t at = 1; at < bytes.size(); ++at) {
-        const unsigned char rarity_here = rarity_of_byte(bytes[at]);
+        const unsigned rarity_here = rarity_of_byte(bytes[at]);
         if (rarity_here > rarest) {
             rarest = rarity_here;
             probe = at;
