@@ -20,16 +20,18 @@ namespace inffile {
 // than the scan, so the window is as large as INF_STACK_MAX allows beside
 // the rest of a call: the lookups' buffers, their frames and the C
 // library's calls.  stack_test measures what a call takes in every build,
-// hardened ones included.
-inline constexpr std::size_t window_size = 6 * 1024;
+// unoptimised and hardened ones included.  The window ends in room for the
+// scan's sentinel.
+inline constexpr std::size_t window_size = 5 * 1024 + 512 - byte_scan::sentinel_size;
 
 // What a lookup keeps on the stack besides its window: the last value found
 // (a line's bytes), a section's header text (INF_HEADER_SIZE), the integer
 // readers' number (INF_NUMBER_SIZE), and the frames of the calls down to
-// the C library's.
-inline constexpr std::size_t beside_window = 2048;
+// the C library's, which an unoptimised build makes many and large.
+inline constexpr std::size_t beside_window = 2560;
 
-static_assert(window_size + beside_window <= INF_STACK_MAX, "room beside the window for the rest of a call");
+static_assert(window_size + byte_scan::sentinel_size + beside_window <= INF_STACK_MAX,
+              "room beside the window for the rest of a call");
 static_assert(window_size > 2 * raw_line_max,
               "the unfinished line kept for the next read leaves room to read more than a line behind it");
 

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -250,6 +252,40 @@ TEST(SearchLine, FindsWhatAWalkOverEveryLineFinds)
                 EXPECT_EQ(reader_search(bytes, start, other), plain_search(bytes, start, other))
                     << "round " << round << ", start " << start << (other != nullptr ? " or [" : "");
             }
+        }
+    }
+}
+
+// The search stops at a copy of the byte it looks for placed right after
+// the bytes read, which must stay inside the reader even when a read fills
+// its window: bytes just past the reader are left as they were.
+TEST(SearchLine, KeepsItsSentinelInsideTheReader)
+{
+    struct guarded_reader {
+        explicit guarded_reader(int fd) : reader(fd) {}
+        line_reader reader;
+        unsigned char guard[64];
+    };
+    std::string bytes;
+    while (bytes.size() < 5 * inffile::window_size) {
+        bytes += "x = " + std::string(40, 'v') + "\n";
+    }
+    bytes += "key = last\n";
+    for (const char* other : {static_cast<const char*>(nullptr), "["}) {
+        const open_file file(bytes);
+        guarded_reader guarded(file.fd());
+        std::fill(std::begin(guarded.guard), std::end(guarded.guard), 0xa5);
+        std::size_t found = 0;
+        const auto take = [&](std::string_view line) {
+            found += line.starts_with("key = last");
+            return false;
+        };
+        const line_start wanted("key");
+        EXPECT_FALSE(other != nullptr ? guarded.reader.visit_lines_beginning_with(wanted, *other, take)
+                                      : guarded.reader.visit_lines_beginning_with(wanted, take));
+        EXPECT_EQ(found, 1U);
+        for (const unsigned char byte : guarded.guard) {
+            ASSERT_EQ(byte, 0xa5);
         }
     }
 }
