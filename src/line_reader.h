@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "byte_scan.h"
 #include "inffile.h"
@@ -74,7 +75,8 @@ public:
     // start.bytes, or, in the second form, whose text may begin with the
     // byte other, until visit(std::string_view) returns true.  True then,
     // with the reader after that line; false at the end of the file or
-    // after a read error.  The lines between are passed over in bulk; a
+    // after a read error.  A visit that returns nothing sees every line to
+    // the end of the file.  The lines between are passed over in bulk; a
     // line handed out may still turn out not to be wanted, for visit to
     // judge.  A line is not cut out for visit: it is given the bytes from
     // the line's start, raw_line_max of them, or fewer when the window ends
@@ -221,7 +223,8 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
         const char* const first = window_ + begin_;
         const char* const stop = window_ + end_;
         // Once the file has ended, a line the window shows in part is
-        // whole, unless a read error broke it off.
+        // whole.  (A failed read ends the search at once: a last line that
+        // a read error broke off is not trusted.)
         const bool file_ended = drained_;
         const char* kept = nullptr;   // a wanted line the window may not show whole
         const char* taken = nullptr;  // the line visit took
@@ -230,8 +233,12 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
             if (with_other && *hit == other) {
                 line = line_begun_by(hit, first);
             }
-            if (line == nullptr) {
-                if ((with_other && *hit != probe) || static_cast<std::size_t>(hit - first) < probe_at) {
+            // Without other, line is null here: no branch to take.
+            if (!with_other || line == nullptr) {
+                // A search for a header's text looks for its first byte, so
+                // in that search no hit has too few bytes before it.
+                if ((with_other && *hit != probe) ||
+                    static_cast<std::size_t>(hit - first) < probe_at) {  // GCOVR_EXCL_BR_LINE: see above
                     return false;
                 }
                 // The bytes of start that the window shows must be there.
@@ -259,18 +266,21 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
             auto from_line = static_cast<std::size_t>(stop - line);
             if (from_line >= raw_line_max) {
                 from_line = raw_line_max;
-            } else if (short_runs::find(hit, static_cast<std::size_t>(stop - hit), '\n') == nullptr &&
-                       (!file_ended || failed_)) {
-                // Read on and look again; a last line that a read error
-                // broke off is not trusted.
+            } else if (!file_ended && short_runs::find(hit, static_cast<std::size_t>(stop - hit), '\n') == nullptr) {
+                // Read on and look again.
                 kept = line;
                 return true;
             }
-            if (!visit(std::string_view(line, from_line))) {
+            if constexpr (std::is_void_v<decltype(visit(std::string_view()))>) {
+                visit(std::string_view(line, from_line));
                 return false;
+            } else {
+                if (!visit(std::string_view(line, from_line))) {
+                    return false;
+                }
+                taken = line;
+                return true;
             }
-            taken = line;
-            return true;
         };
         place_sentinel(probe);
         if (byte_scan::find_accepted<with_other, decltype(hand_out_wanted_line), true>(first, stop, probe, other,
@@ -282,9 +292,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                 in_long_line_ = true;
                 return true;
             }
-            if (file_ended) {
-                return false;
-            }
+            // A line is kept only while the file goes on.
             begin_ = static_cast<std::size_t>(kept - window_);
         } else {
             if (file_ended) {

@@ -58,23 +58,32 @@ bool find_key(line_reader& reader, bool within_section, std::string_view key, fo
     }
     const line_start start(key_line_start(key));
     bool any = false;
-    // True at the header that ends the scope.
-    const auto take_key_line = [&](std::string_view line) noexcept {
+    // Out of line: on the board, inlined into both searches it costs each
+    // more registers than it saves calls.
+    const auto keep_value = [&](std::string_view line) noexcept __attribute__((noinline)) {
         std::string_view value;
-        if (is_header_line(line)) {
-            return within_section;
-        }
         if (key_line_value(line, key, value)) {
             found.size = value.size() < found.room ? value.size() : found.room;
             short_runs::copy(found.bytes, value.data(), found.size);
             any = true;
         }
-        return false;
     };
     if (within_section) {
-        reader.visit_lines_beginning_with(start, '[', take_key_line);
+        // Up to the header that ends the section.
+        reader.visit_lines_beginning_with(start, '[', [&](std::string_view line) noexcept {
+            if (is_header_line(line)) {
+                return true;
+            }
+            keep_value(line);
+            return false;
+        });
     } else {
-        reader.visit_lines_beginning_with(start, take_key_line);
+        // Every line to the end of the file, headers passed over.
+        reader.visit_lines_beginning_with(start, [&](std::string_view line) noexcept {
+            if (!is_header_line(line)) {
+                keep_value(line);
+            }
+        });
     }
     return any;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "file.h"
+#include "line_reader.h"
 #include "support/failing_file_calls.h"
 #include "support/scratch_files.h"
 
@@ -203,6 +205,47 @@ TEST_F(FileCallFailures, ShortReadsChangeNothing)
     for (const std::size_t limit : {1, 2, 3, 255, 256}) {
         for (const auto& c : lookups()) {
             EXPECT_EQ(run_on(c, content, limit), c.outcome) << c.name << ", reads of " << limit;
+        }
+    }
+}
+
+// The reader's own line by line reading, which the tool's listings use: a
+// failed read ends the lines there, and a line it broke off is not handed
+// out, but a long line's first bytes were handed out before its tail came.
+TEST_F(FileCallFailures, AFailedReadEndsTheLinesThereAndDropsAPartLine)
+{
+    const auto lines_of = [](const std::string& path) {
+        const int fd = inffile::file::open_for_reading(path.c_str());
+        inffile::line_reader reader(fd);
+        std::vector<std::string> lines;
+        inffile::raw_line line;
+        while (reader.next(line)) {
+            lines.emplace_back(line.bytes);
+        }
+        inffile::file::close(fd);
+        return lines;
+    };
+    const std::string path = dir_.write("lines.inf", content);
+    for (const std::size_t limit : {0, 7}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("read " + std::to_string(n) + ", reads of " + std::to_string(limit));
+            ASSERT_LT(n, 10000) << "the reading never completes";
+            start({.failing = call::read, .failing_number = n, .read_limit = limit, .platform_file = {}});
+            const std::vector<std::string> lines = lines_of(path);
+            const tally calls = counted();
+            if (!calls.failed) {
+                // The long line handed out once, cut; the last without a newline.
+                EXPECT_EQ(lines.size(), 10U);
+                EXPECT_EQ(lines.back(), "z = 9");
+                break;
+            }
+            std::string kept = content.substr(0, static_cast<std::size_t>(calls.failed_at));
+            const std::size_t partial = kept.size() - (kept.rfind('\n') + 1);
+            if (partial <= inffile::raw_line_max) {
+                kept.resize(kept.size() - partial);
+            }
+            start({.read_limit = limit, .platform_file = {}});
+            EXPECT_EQ(lines, lines_of(dir_.write("kept.inf", kept))) << "after byte " << calls.failed_at;
         }
     }
 }

@@ -170,7 +170,9 @@ std::vector<std::string> plain_search(const std::string& bytes, const std::strin
 // What the reader's search gives, less the lines it gives that do not
 // begin so: the search may hand out more lines than wanted, never fewer.
 // Each line is handed out as the bytes from its start, raw_line_max of them
-// at most; the raw line is those up to its first newline.
+// at most; the raw line is those up to its first newline.  The search stops
+// at each wanted line and is asked again, so it must go on after the line
+// it stopped at.
 std::vector<std::string> reader_search(const std::string& bytes, const std::string& start, const char* other,
                                        std::size_t* handed_out = nullptr)
 {
@@ -187,12 +189,13 @@ std::vector<std::string> reader_search(const std::string& bytes, const std::stri
         const std::string_view text = inffile::after_blanks(line);
         if (text.starts_with(start) || (other != nullptr && text.starts_with(*other))) {
             found.emplace_back(line);
+            return true;
         }
         return false;
     };
-    const bool stopped = other != nullptr ? reader.visit_lines_beginning_with(wanted, *other, take)
-                                          : reader.visit_lines_beginning_with(wanted, take);
-    EXPECT_FALSE(stopped);
+    while (other != nullptr ? reader.visit_lines_beginning_with(wanted, *other, take)
+                            : reader.visit_lines_beginning_with(wanted, take)) {
+    }
     if (handed_out != nullptr) {
         *handed_out = count;
     }

@@ -83,6 +83,21 @@ TEST(LineRules, AHeaderBelongsToASectionByItsFirstBytesAlone)
     EXPECT_FALSE(inffile::is_header(""));
 }
 
+TEST(LineRules, BlanksAreTakenOffEitherEnd)
+{
+    EXPECT_EQ(inffile::after_blanks("   "), "");
+    EXPECT_EQ(inffile::before_blanks("   "), "");
+    EXPECT_EQ(inffile::after_blanks("  a b  "), "a b  ");
+    EXPECT_EQ(inffile::before_blanks("  a b  "), "  a b");
+    EXPECT_EQ(inffile::after_blanks(""), "");
+    EXPECT_EQ(inffile::before_blanks(""), "");
+    // A view's first bytes, and what follows them, never past its end.
+    EXPECT_EQ(inffile::first_bytes("abc", 2), "ab");
+    EXPECT_EQ(inffile::first_bytes("abc", 5), "abc");
+    EXPECT_EQ(inffile::after_bytes("abc", 2), "c");
+    EXPECT_EQ(inffile::after_bytes("abc", 5), "");
+}
+
 struct key_case {
     std::string text;
     std::string key;
