@@ -46,7 +46,21 @@ struct found_value {
     char* bytes;
     std::size_t room;
     std::size_t size = 0;
+    bool any = false;  // a key line was found
 };
+
+// Keeps the value of line when it is a key line for key.  Out of line: on
+// the board, inlined into both searches it costs each more registers than
+// it saves calls.
+[[gnu::noinline]] void keep_value(std::string_view line, std::string_view key, found_value& found) noexcept
+{
+    std::string_view value;
+    if (key_line_value(line, key, value)) {
+        found.size = value.size() < found.room ? value.size() : found.room;
+        short_runs::copy(found.bytes, value.data(), found.size);
+        found.any = true;
+    }
+}
 
 // Reads on to the end of the scope and keeps the value of every key line
 // for key, so the last one wins.  Within a section the scope ends at the
@@ -57,35 +71,24 @@ bool find_key(line_reader& reader, bool within_section, std::string_view key, fo
         return false;
     }
     const line_start start(key_line_start(key));
-    bool any = false;
-    // Out of line: on the board, inlined into both searches it costs each
-    // more registers than it saves calls.
-    const auto keep_value = [&](std::string_view line) noexcept __attribute__((noinline)) {
-        std::string_view value;
-        if (key_line_value(line, key, value)) {
-            found.size = value.size() < found.room ? value.size() : found.room;
-            short_runs::copy(found.bytes, value.data(), found.size);
-            any = true;
-        }
-    };
     if (within_section) {
         // Up to the header that ends the section.
         reader.visit_lines_beginning_with(start, '[', [&](std::string_view line) noexcept {
             if (is_header_line(line)) {
                 return true;
             }
-            keep_value(line);
+            keep_value(line, key, found);
             return false;
         });
     } else {
         // Every line to the end of the file, headers passed over.
         reader.visit_lines_beginning_with(start, [&](std::string_view line) noexcept {
             if (!is_header_line(line)) {
-                keep_value(line);
+                keep_value(line, key, found);
             }
         });
     }
-    return any;
+    return found.any;
 }
 
 // Whether the bytes [a, a + a_size) and [b, b + b_size) share any.
