@@ -10,8 +10,9 @@
 namespace inffile {
 
 struct sse2_scan {
-    // It asks where the run ends as it goes, and reads nothing past it.
-    static constexpr std::size_t sentinel_size = 0;
+    // The bytes a scan before a sentinel reads past its end, as word_scan.h
+    // has it: before a sentinel, the caller has set them to first.
+    static constexpr std::size_t sentinel_size = 32;
 
     template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
@@ -27,6 +28,19 @@ struct sse2_scan {
             }
             return static_cast<unsigned>(_mm_movemask_epi8(same));
         };
+        if constexpr (before_sentinel) {
+            for (;; from += 32) {
+                for (unsigned found = equal(from) | equal(from + 16) << 16; found != 0; found &= found - 1) {
+                    const char* at = from + __builtin_ctz(found);
+                    if (at >= end) {
+                        return nullptr;
+                    }
+                    if (accept(at)) {
+                        return at;
+                    }
+                }
+            }
+        }
         for (; end - from >= 32; from += 32) {
             for (unsigned found = equal(from) | equal(from + 16) << 16; found != 0; found &= found - 1) {
                 const char* at = from + __builtin_ctz(found);

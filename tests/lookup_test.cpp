@@ -151,11 +151,13 @@ TEST(Lookup, TheTailOfALongLineIsNeverRead)
 
 // Lines that cross the edge of the reader's window, wherever it lies: the
 // tail of a long line stays skipped, and spaces that begin a line before
-// the edge still count after it.
+// the edge still count after it.  The window holds 5,632 bytes, less the
+// room for the scan's sentinel where the word scan runs: 5,616 on the board
+// and 5,600 in the portable build.
 TEST(Lookup, LinesAcrossTheReadWindowsEdgeReadAsAnyOther)
 {
     inffile_test::scratch_dir dir;
-    for (const std::size_t edge : {4096U, 6144U, 6656U, 8192U, 12288U, 13312U}) {
+    for (const std::size_t edge : {4096U, 5600U, 5616U, 5632U, 6144U, 8192U, 11200U, 11232U, 11264U, 13312U}) {
         const std::vector<text_case> cases = {
             {std::string(edge, 'z') + "x=1\n", nullptr, "x", std::nullopt},
             {std::string(edge, 'z') + "[a]\nx=1\n", "a", "x", std::nullopt},
