@@ -119,8 +119,8 @@ extern "C" {
  *   gives "5"), a zero byte, the 255-byte cut, or the end of a file without
  *   a final newline; the spaces that then end the value are removed.
  *
- * dst is written only once the scan has ended, so it may be the buffer
- * that holds key or section: the call answers as if they were apart.
+ * dst may be the buffer that holds key or section: the call answers as if
+ * they were apart.
  *
  * A read error counts as the end of the file: what was found before it is
  * returned, and when nothing was, dst holds the empty string as above (a

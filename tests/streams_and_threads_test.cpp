@@ -165,8 +165,27 @@ private:
 
 // A signal that interrupts a read is no read error: the read is made again.
 
+// ThreadSanitizer holds a signal back until the thread next enters a C
+// library call that it watches, and the library reaches the kernel through
+// syscall(), which it does not watch: there no signal interrupts the
+// library's waiting calls, and these tests would wait for one in vain.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool signals_held_back = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool signals_held_back = true;
+#else
+constexpr bool signals_held_back = false;
+#endif
+#else
+constexpr bool signals_held_back = false;
+#endif
+
 TEST(Streams, ReadAgainWhenASignalInterruptsARead)
 {
+    if (signals_held_back) {
+        GTEST_SKIP() << "ThreadSanitizer holds signals back until a C library call it watches";
+    }
     inffile_test::scratch_dir dir;
     const std::string fifo = dir.path() + "/fifo.inf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -207,6 +226,9 @@ TEST(Streams, ReadAgainWhenASignalInterruptsARead)
 
 TEST(Streams, OpenAgainWhenASignalInterruptsAnOpen)
 {
+    if (signals_held_back) {
+        GTEST_SKIP() << "ThreadSanitizer holds signals back until a C library call it watches";
+    }
     inffile_test::scratch_dir dir;
     const std::string fifo = dir.path() + "/fifo.inf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
