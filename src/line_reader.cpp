@@ -88,8 +88,9 @@ line_start::line_start(std::string_view start) noexcept : bytes(start)
 void line_reader::place_sentinel(char byte) noexcept
 {
     const short_runs::word repeated = ~short_runs::word{0} / 0xff * static_cast<unsigned char>(byte);
+    char* const sentinel = window_ + end_;
     for (std::size_t at = 0; at < byte_scan::sentinel_size; at += sizeof repeated) {
-        short_runs::store(window_ + end_ + at, repeated);
+        short_runs::store(sentinel + at, repeated);
     }
 }
 

@@ -113,13 +113,19 @@ inline bool section_can_match(std::string_view section) noexcept
 
 static_assert(INF_SECTION_MAX + 3 == INF_HEADER_SIZE, "\"[\", \"]\" and the terminator");
 
+// Whether text begins with "[" section "]".
+inline bool begins_with_header_text(std::string_view text, std::string_view section) noexcept
+{
+    return text.size() >= section.size() + 2 && text.front() == '[' && begins_with(after_bytes(text, 1), section) &&
+           text[section.size() + 1] == ']';
+}
+
 // A header belongs to a section when its text begins with "[" section "]";
 // what follows the "]" is ignored.  Names compare byte for byte, case
 // included.
 inline bool is_header_of(std::string_view text, std::string_view section) noexcept
 {
-    return text.size() >= section.size() + 2 && text.front() == '[' && begins_with(after_bytes(text, 1), section) &&
-           text[section.size() + 1] == ']' && section_can_match(section);
+    return begins_with_header_text(text, section) && section_can_match(section);
 }
 
 // The same two rules asked of a raw line, without normalising it: "[", the
@@ -128,7 +134,8 @@ inline bool is_header_of(std::string_view text, std::string_view section) noexce
 // when its normalised text does.  raw may also be bytes from a line's start
 // that run on past its newline: only its first bytes are looked at.  For
 // is_header_line_of, that holds for a section that holds no zero byte, as
-// no C string does.
+// no C string does, and that section_can_match takes: its callers ask that
+// once, not once a header.
 constexpr bool is_header_line(std::string_view raw) noexcept
 {
     return is_header(after_blanks(raw));
@@ -136,7 +143,7 @@ constexpr bool is_header_line(std::string_view raw) noexcept
 
 inline bool is_header_line_of(std::string_view raw, std::string_view section) noexcept
 {
-    return is_header_of(after_blanks(raw), section);
+    return begins_with_header_text(after_blanks(raw), section);
 }
 
 // What every key line for key begins with: the key itself, or the "=" for

@@ -159,7 +159,9 @@ TEST(LineRules, ARawLineIsJudgedAsItsNormalisedText)
         "key = " + std::string(300, 'v') + "\n",
     };
     const std::vector<std::string> keys = {"key", "", "k"};
-    const std::vector<std::string> sections = {"a", "", "a#", "ab"};
+    // Sections that section_can_match takes: the lookups refuse the others
+    // before they judge a line.
+    const std::vector<std::string> sections = {"a", "", "ab"};
     for (const std::string& line : lines) {
         // The raw line as a reader cuts it, and as the bytes from its start
         // when the lines after it follow (a line without a newline is the
