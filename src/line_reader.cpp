@@ -83,6 +83,21 @@ line_start::line_start(std::string_view start) noexcept : bytes(start)
     }
 }
 
+line_start line_start::of_c_string(const char* text) noexcept
+{
+    unsigned rarest = 0;
+    std::size_t probe_at = 0;
+    std::size_t size = 0;
+    for (; text[size] != '\0'; ++size) {
+        const unsigned rarity_here = rarity_of_byte(text[size]);
+        if (rarity_here > rarest || size == 0) {
+            rarest = rarity_here;
+            probe_at = size;
+        }
+    }
+    return {std::string_view(text, size), probe_at};
+}
+
 // Sets the bytes after those read to byte, where a scan stops: a word at a
 // time, not through a call to memset.
 void line_reader::place_sentinel(char byte) noexcept

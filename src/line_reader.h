@@ -52,6 +52,10 @@ struct raw_line {
 struct line_start {
     // bytes must not be empty.
     explicit line_start(std::string_view bytes) noexcept;
+    // The same for the bytes of a C string, measured as they are ranked, in
+    // one pass.  When the string is empty, so is bytes, which no search may
+    // be given.
+    static line_start of_c_string(const char* text) noexcept;
     // The same, looking for the byte at probe, which the caller knows.
     line_start(std::string_view start, std::size_t probe_at) noexcept : bytes(start), probe(probe_at) {}
 

@@ -64,12 +64,13 @@ struct found_value {
 // Reads on to the end of the scope and keeps the value of every key line
 // for key, so the last one wins.  Within a section the scope ends at the
 // next header; without one it is the rest of the file, headers skipped.
-bool find_key(line_reader& reader, bool within_section, std::string_view key, found_value& found) noexcept
+bool find_key(line_reader& reader, bool within_section, const line_start& key_start, found_value& found) noexcept
 {
+    const std::string_view key = key_start.bytes;
     if (!key_can_match(key)) {
         return false;
     }
-    const line_start start(key_line_start(key));
+    const line_start start = key.empty() ? line_start(key_line_start(key)) : key_start;
     if (within_section) {
         // Up to the header that ends the section.
         reader.visit_lines_beginning_with(start, '[', [&](std::string_view line) noexcept {
@@ -131,13 +132,14 @@ bool find_value(int fd, const char* section, const char* key, char* dst, std::si
         dst[0] = '\0';
         return false;
     }
-    const std::string_view key_text(key);
+    const line_start key_start = line_start::of_c_string(key);
+    const std::string_view key_text = key_start.bytes;
     char kept[raw_line_max];
     found_value found{kept, sizeof kept};
     if (!overlap(dst, len, key, key_text.size() + 1)) {
         found = {dst, len - 1};
     }
-    if (!find_key(reader, section != nullptr, key_text, found)) {
+    if (!find_key(reader, section != nullptr, key_start, found)) {
         dst[0] = '\0';
         return false;
     }
