@@ -144,8 +144,11 @@ struct word_scan {
             }
             return nullptr;
         };
+        // Each loop steps its pointer through in_register, which keeps it in
+        // one register: GCC otherwise keeps the next block's address in a
+        // second one, and spends a copy and a jump on every block.
         if constexpr (before_sentinel) {
-            for (;; from += block) {
+            for (;; from = in_register(from + block)) {
                 const Word flags0 = may_hold(from);
                 const Word flags1 = may_hold(from + sizeof(Word));
                 const Word flags2 = may_hold(from + 2 * sizeof(Word));
@@ -169,7 +172,7 @@ struct word_scan {
             }
         }
         const char* const blocks_end = from + static_cast<std::size_t>(end - from) / block * block;
-        for (; from != blocks_end; from += block) {
+        for (; from != blocks_end; from = in_register(from + block)) {
             const Word flags0 = may_hold(from);
             const Word flags1 = may_hold(from + sizeof(Word));
             const Word flags2 = may_hold(from + 2 * sizeof(Word));
