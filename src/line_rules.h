@@ -193,7 +193,7 @@ inline bool key_line_value(std::string_view raw, std::string_view key, std::stri
         return false;
     }
     std::size_t size = rest.size();
-    if (const char* end = short_runs::find_first_of(rest.data(), rest.size(), '\n', '#', '\0')) {
+    if (const char* end = short_runs::find_first_of<'\n', '#', '\0'>(rest.data(), rest.size())) {
         size = static_cast<std::size_t>(end - rest.data()) + (*end == '\n' ? 1 : 0);
     }
     value = before_blanks({rest.data(), size});

@@ -10,6 +10,7 @@
 // overlapping the one before, so that no byte outside the run is touched.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -111,14 +112,14 @@ inline void clear(char* to, std::size_t size) noexcept
     store(to + last, 0);
 }
 
-// The first of the size bytes at text that is one of the bytes of Bytes,
-// or nullptr.  A word at a time, by the test word_scan.h explains: a word
-// it does not flag holds none of them, and the bytes of a flagged one are
-// compared one by one.  Where the run begins does not matter: there is no
-// loop up to a word boundary, which would cost more than the short run
-// itself.
-template <class... Bytes>
-inline const char* find_first_of(const char* text, std::size_t size, Bytes... bytes) noexcept
+// The first of the size bytes at text that is one of bytes, or nullptr.  A
+// word at a time: flags_of(word) is not zero for a word that holds one of
+// them, and may be for others, so a word it does not flag holds none, and
+// the bytes of a flagged one are compared one by one.  Where the run begins
+// does not matter: there is no loop up to a word boundary, which would cost
+// more than the short run itself.
+template <class FlagsOf, class... Bytes>
+inline const char* find_flagged(const char* text, std::size_t size, FlagsOf flags_of, Bytes... bytes) noexcept
 {
     const auto first_in = [bytes...](const char* run, std::size_t count) noexcept -> const char* {
         for (std::size_t at = 0; at < count; at = opaque(at + 1)) {
@@ -131,22 +132,9 @@ inline const char* find_first_of(const char* text, std::size_t size, Bytes... by
     if (size < sizeof(word)) {
         return first_in(text, size);
     }
-    // The constants in registers, as word_scan.h keeps them.
-    const auto in_register = [](word value) noexcept { return word_scan<word>::in_register(value); };
-    const word ones = in_register(~word{0} / 0xff);
-    const word tops = in_register(ones << 7);
-    const auto may_hold = [&, patterns = std::array<word, sizeof...(Bytes)>{
-                                  in_register(ones * static_cast<unsigned char>(bytes))...}](const char* at) noexcept {
-        const word value = load(at);
-        word flags = 0;
-        for (const word pattern : patterns) {
-            flags |= (value ^ pattern) - ones;
-        }
-        return flags & tops;
-    };
     const std::size_t last = size - sizeof(word);
     for (std::size_t at = 0; at < last; at = opaque(at + sizeof(word))) {
-        if (may_hold(text + at) != 0) {
+        if (flags_of(load(text + at)) != 0) {
             if (const char* found = first_in(text + at, sizeof(word))) {
                 return found;
             }
@@ -154,18 +142,61 @@ inline const char* find_first_of(const char* text, std::size_t size, Bytes... by
     }
     // The bytes of the last word that the loop compared already are none
     // of them.
-    return may_hold(text + last) != 0 ? first_in(text + last, sizeof(word)) : nullptr;
+    return flags_of(load(text + last)) != 0 ? first_in(text + last, sizeof(word)) : nullptr;
+}
+
+// The constants of the tests below, in registers, as word_scan.h keeps them.
+inline word in_register(word value) noexcept
+{
+    return word_scan<word>::in_register(value);
+}
+
+// The first of the size bytes at text that is one of bytes, or nullptr,
+// by the test word_scan.h explains, one pattern a byte.
+template <class... Bytes>
+inline const char* find_any_of(const char* text, std::size_t size, Bytes... bytes) noexcept
+{
+    const word ones = in_register(~word{0} / 0xff);
+    const word tops = in_register(ones << 7);
+    const std::array<word, sizeof...(Bytes)> patterns{in_register(ones * static_cast<unsigned char>(bytes))...};
+    const auto flags_of = [&](word value) noexcept {
+        word flags = 0;
+        for (const word pattern : patterns) {
+            flags |= (value ^ pattern) - ones;
+        }
+        return flags & tops;
+    };
+    return find_flagged(text, size, flags_of, bytes...);
+}
+
+// The same for three bytes or more, all below 0x80, by a test that asks
+// once a word whether it holds a byte below the largest of them plus one:
+// fewer instructions than a pattern a byte, for false alarms on the other
+// bytes below it, such as a value's spaces when the bytes end a value.
+template <char... Bytes>
+inline const char* find_first_of(const char* text, std::size_t size) noexcept
+{
+    static_assert(sizeof...(Bytes) >= 3, "for fewer bytes, a pattern a byte costs no more");
+    static_assert(((static_cast<unsigned char>(Bytes) < 0x80) && ...), "the test below misses bytes of 0x80 and above");
+    constexpr word limit_byte = std::max({static_cast<word>(static_cast<unsigned char>(Bytes))...}) + 1;
+    const word ones = in_register(~word{0} / 0xff);
+    const word tops = in_register(ones << 7);
+    const word limit = in_register(ones * limit_byte);
+    // A byte below limit, borrowing from none below it, leaves its top bit
+    // set, where its own was clear.
+    const auto flags_of = [&](word value) noexcept { return (value - limit) & ~value & tops; };
+    return find_flagged(text, size, flags_of, Bytes...);
 }
 
 inline const char* find_either(const char* text, std::size_t size, char a, char b) noexcept
 {
-    return find_first_of(text, size, a, b);
+    return find_any_of(text, size, a, b);
 }
 
 // The first of the size bytes at text that is byte, or nullptr.
 inline const char* find(const char* text, std::size_t size, char byte) noexcept
 {
-    return find_first_of(text, size, byte);
+    return find_any_of(text, size, byte);
 }
 
 // Whether the size bytes at text hold a or b.

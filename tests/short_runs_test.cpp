@@ -80,10 +80,11 @@ const char* plain_find(const std::string& text, std::size_t offset, std::size_t 
 
 TEST(ShortRuns, FindGivesTheFirstOfTheBytesWithinTheRun)
 {
-    // The bytes looked for where the cheap word test is exact, and beside
-    // the ones it flags falsely: bytes of 0x80 and above, and the byte one
-    // above a wanted one.
-    const std::vector<std::string> fillers = {"abcdefgh", "\x80\xff\xfe\x81", "$\x0b\x01$", " = value"};
+    // The bytes looked for where the cheap word tests are exact, and beside
+    // the ones they flag falsely: bytes of 0x80 and above, the byte one
+    // above a wanted one, and the bytes below the largest wanted one.
+    const std::vector<std::string> fillers = {"abcdefgh", "\x80\xff\xfe\x81", "$\x0b\x01$", " = value",
+                                              "\"!\x1f\x7f"};
     for (const std::string& filler : fillers) {
         for (std::size_t size = 0; size <= longest; ++size) {
             for (std::size_t offset = 0; offset < sizeof(runs::word); ++offset) {
@@ -97,8 +98,8 @@ TEST(ShortRuns, FindGivesTheFirstOfTheBytesWithinTheRun)
                     }
                     text[offset + size] = '\n';  // past the run: never found
                     const char* run = text.data() + offset;
-                    EXPECT_EQ(runs::find_first_of(run, size, '\n', '#', '\0'),
-                              plain_find(text, offset, size, std::string("\n#\0", 3)))
+                    const char* const found = runs::find_first_of<'\n', '#', '\0'>(run, size);
+                    EXPECT_EQ(found, plain_find(text, offset, size, std::string("\n#\0", 3)))
                         << size << " at " << offset << ", placed at " << place;
                     EXPECT_EQ(runs::find_either(run, size, '#', '\0'),
                               plain_find(text, offset, size, std::string("#\0", 2)));
