@@ -28,29 +28,30 @@ constexpr bool is_blank(char c) noexcept
 }
 
 // text without its leading blanks.  Most texts have none, and are given
-// back before any loop starts.
-constexpr std::string_view after_blanks(std::string_view text) noexcept
+// back before any loop starts; most runs of blanks are one blank, so the
+// loops step through short_runs::opaque, which keeps the compiler from
+// unrolling them for long runs.
+inline std::string_view after_blanks(std::string_view text) noexcept
 {
     if (text.empty() || !is_blank(text.front())) {
         return text;
     }
-    const char* at = text.data() + 1;
-    const char* const end = text.data() + text.size();
-    while (at != end && is_blank(*at)) {
-        ++at;
+    std::size_t at = 1;
+    while (at != text.size() && is_blank(text[at])) {
+        at = short_runs::opaque(at + 1);
     }
-    return {at, static_cast<std::size_t>(end - at)};
+    return {text.data() + at, text.size() - at};
 }
 
 // text without the blanks that end it.
-constexpr std::string_view before_blanks(std::string_view text) noexcept
+inline std::string_view before_blanks(std::string_view text) noexcept
 {
     if (text.empty() || !is_blank(text.back())) {
         return text;
     }
     std::size_t size = text.size() - 1;
     while (size > 0 && is_blank(text[size - 1])) {
-        --size;
+        size = short_runs::opaque(size - 1);
     }
     return {text.data(), size};
 }
@@ -136,7 +137,7 @@ inline bool is_header_of(std::string_view text, std::string_view section) noexce
 // is_header_line_of, that holds for a section that holds no zero byte, as
 // no C string does, and that section_can_match takes: its callers ask that
 // once, not once a header.
-constexpr bool is_header_line(std::string_view raw) noexcept
+inline bool is_header_line(std::string_view raw) noexcept
 {
     return is_header(after_blanks(raw));
 }
