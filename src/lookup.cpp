@@ -23,10 +23,11 @@ bool find_section(line_reader& reader, const char* name) noexcept
     // one byte too long for it is enough for section_can_match to refuse.
     char header[INF_HEADER_SIZE];
     header[0] = '[';
-    std::size_t size = 0;
-    for (; size <= INF_SECTION_MAX && name[size] != '\0'; size = short_runs::opaque(size + 1)) {
-        header[size + 1] = name[size];
+    char* to = header + 1;
+    for (const char* from = name; *from != '\0' && to != header + INF_HEADER_SIZE - 1; ++from, ++to) {
+        *to = *from;
     }
+    const auto size = static_cast<std::size_t>(to - (header + 1));
     const std::string_view section(header + 1, size);
     if (!section_can_match(section)) {
         return false;
