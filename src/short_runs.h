@@ -61,17 +61,16 @@ inline bool same(const char* a, const char* b, std::size_t size) noexcept
     return load(a + last) == load(b + last);
 }
 
-// Runs longer than this are the C library's, whose loops move more than a
-// word at a time.
+// Runs to clear longer than this are the C library's, whose loops move
+// more than a word at a time.
 inline constexpr std::size_t longest_short_run = 64;
 
-// Copies size bytes from from to to; the two runs must not overlap.
+// Copies size bytes from from to to; the two runs must not overlap.  Always
+// a word at a time: what is copied is a value, at most a line, and most
+// values are short.  A function that may call memcpy also pays, on the
+// board, for finding the C library's entry points on every call.
 inline void copy(char* to, const char* from, std::size_t size) noexcept
 {
-    if (size > longest_short_run) {
-        std::memcpy(to, from, size);
-        return;
-    }
     if (size < sizeof(word)) {
         for (std::size_t at = 0; at < size; at = opaque(at + 1)) {
             to[at] = from[at];
