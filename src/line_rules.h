@@ -93,7 +93,7 @@ constexpr bool holds(std::string_view text, char byte) noexcept
 // a line: bytes that no name a line can match holds.  One pass for both.
 inline bool holds_comment_or_line_end(std::string_view text) noexcept
 {
-    return short_runs::holds_either(text.data(), text.size(), '#', '\n');
+    return short_runs::find_first_of<'#', '\n'>(text.data(), text.size()) != nullptr;
 }
 
 // Whether text begins with prefix.

@@ -168,14 +168,16 @@ inline const char* find_any_of(const char* text, std::size_t size, Bytes... byte
     return find_flagged(text, size, flags_of, bytes...);
 }
 
-// The same for three bytes or more, all below 0x80, by a test that asks
-// once a word whether it holds a byte below the largest of them plus one:
-// fewer instructions than a pattern a byte, for false alarms on the other
-// bytes below it, such as a value's spaces when the bytes end a value.
+// The same for two bytes or more, all below 0x80, by a test that asks once
+// a word whether it holds a byte below the largest of them plus one: fewer
+// instructions than a pattern a byte, for false alarms on the other bytes
+// below it.  For runs that seldom hold those, such as a name's or a value's
+// bytes, whose only such bytes are their few spaces; a whole line holds
+// many more.
 template <char... Bytes>
 inline const char* find_first_of(const char* text, std::size_t size) noexcept
 {
-    static_assert(sizeof...(Bytes) >= 3, "for fewer bytes, a pattern a byte costs no more");
+    static_assert(sizeof...(Bytes) >= 2, "for one byte, a pattern costs no more");
     static_assert(((static_cast<unsigned char>(Bytes) < 0x80) && ...), "the test below misses bytes of 0x80 and above");
     constexpr word limit_byte = std::max({static_cast<word>(static_cast<unsigned char>(Bytes))...}) + 1;
     const word ones = in_register(~word{0} / 0xff);
@@ -196,12 +198,6 @@ inline const char* find_either(const char* text, std::size_t size, char a, char 
 inline const char* find(const char* text, std::size_t size, char byte) noexcept
 {
     return find_any_of(text, size, byte);
-}
-
-// Whether the size bytes at text hold a or b.
-inline bool holds_either(const char* text, std::size_t size, char a, char b) noexcept
-{
-    return find_either(text, size, a, b) != nullptr;
 }
 
 }  // namespace inffile::short_runs

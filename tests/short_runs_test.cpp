@@ -104,8 +104,7 @@ TEST(ShortRuns, FindGivesTheFirstOfTheBytesWithinTheRun)
                     EXPECT_EQ(runs::find_either(run, size, '#', '\0'),
                               plain_find(text, offset, size, std::string("#\0", 2)));
                     EXPECT_EQ(runs::find(run, size, '\n'), plain_find(text, offset, size, "\n"));
-                    EXPECT_EQ(runs::holds_either(run, size, '#', '\n'),
-                              plain_find(text, offset, size, "#\n") != nullptr);
+                    EXPECT_EQ((runs::find_first_of<'#', '\n'>(run, size)), plain_find(text, offset, size, "#\n"));
                 }
             }
         }
