@@ -75,17 +75,19 @@ public:
     // for a last line that a read error cut short, which is not trusted.
     bool next(raw_line& line) noexcept;
 
-    // Hands visit, in order, each line whose text may begin with
-    // start.bytes, or, in the second form, whose text may begin with the
-    // byte other, until visit(std::string_view) returns true.  True then,
-    // with the reader after that line; false at the end of the file or
-    // after a read error.  A visit that returns nothing sees every line to
-    // the end of the file.  The lines between are passed over in bulk; a
-    // line handed out may still turn out not to be wanted, for visit to
-    // judge.  A line is not cut out for visit: it is given the bytes from
-    // the line's start, raw_line_max of them, or fewer when the window ends
-    // first; they hold the raw line, and may run on past its newline into
-    // the lines after it.
+    // Hands visit, in order, each line whose text begins with start.bytes,
+    // or, in the second form, each line whose text may begin with the byte
+    // other, until visit(std::string_view) returns true.  True then, with
+    // the reader after that line; false at the end of the file or after a
+    // read error.  A visit that returns nothing sees every line to the end
+    // of the file.  The lines between are passed over in bulk.  A line is
+    // not cut out for visit: it is given the bytes from the line's start,
+    // raw_line_max of them, or fewer when the window ends first; they hold
+    // the raw line, and may run on past its newline into the lines after
+    // it.  A line handed out for start holds the whole of start.bytes after
+    // its blanks, within those bytes; one handed out for other may be any
+    // line whose first byte after its blanks is other, for visit to judge.
+    // start.bytes holds no newline.
     template <class Visit>
     bool visit_lines_beginning_with(const line_start& start, Visit visit) noexcept
     {
@@ -237,6 +239,9 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
             if (with_other && *hit == other) {
                 line = line_begun_by(hit, first);
             }
+            // Where start.bytes stand in the line, for a line found by its
+            // probe byte; nullptr for one found by other.
+            const char* text = nullptr;
             // Without other, line is null here: no branch to take.
             if (!with_other || line == nullptr) {
                 // A search for a header's text looks for its first byte, so
@@ -246,7 +251,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                     return false;
                 }
                 // The bytes of start that the window shows must be there.
-                const char* text = hit - probe_at;
+                text = hit - probe_at;
                 const auto shown = static_cast<std::size_t>(stop - text);
                 if (next_at < shown && text[next_at] != wanted[next_at]) {
                     return false;
@@ -274,6 +279,11 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                 // Read on and look again.
                 kept = line;
                 return true;
+            }
+            // A line that ends before the whole of start, or whose first
+            // raw_line_max bytes do, cannot begin with it.
+            if (text != nullptr && static_cast<std::size_t>(text - line) + wanted_size > from_line) {
+                return false;
             }
             if constexpr (std::is_void_v<decltype(visit(std::string_view()))>) {
                 visit(std::string_view(line, from_line));

@@ -114,37 +114,35 @@ inline bool section_can_match(std::string_view section) noexcept
 
 static_assert(INF_SECTION_MAX + 3 == INF_HEADER_SIZE, "\"[\", \"]\" and the terminator");
 
-// Whether text begins with "[" section "]".
-inline bool begins_with_header_text(std::string_view text, std::string_view section) noexcept
-{
-    return text.size() >= section.size() + 2 && text.front() == '[' && begins_with(after_bytes(text, 1), section) &&
-           text[section.size() + 1] == ']';
-}
-
-// A header belongs to a section when its text begins with "[" section "]";
-// what follows the "]" is ignored.  Names compare byte for byte, case
-// included.
+// A header belongs to a section when its text begins with its header text,
+// "[" section "]"; what follows the "]" is ignored.  Names compare byte for
+// byte, case included.
 inline bool is_header_of(std::string_view text, std::string_view section) noexcept
 {
-    return begins_with_header_text(text, section) && section_can_match(section);
+    return text.size() >= section.size() + 2 && text.front() == '[' && begins_with(after_bytes(text, 1), section) &&
+           text[section.size() + 1] == ']' && section_can_match(section);
 }
 
-// The same two rules asked of a raw line, without normalising it: "[", the
-// name and "]" hold no "#", no zero byte and no newline and do not end in a
-// blank, so the raw line's text after its blanks begins with them exactly
-// when its normalised text does.  raw may also be bytes from a line's start
-// that run on past its newline: only its first bytes are looked at.  For
-// is_header_line_of, that holds for a section that holds no zero byte, as
-// no C string does, and that section_can_match takes: its callers ask that
-// once, not once a header.
+// Makes the size bytes of a section's name at header + 1 its header text,
+// in header's size + 2 bytes.  A raw line is a header of a section that
+// section_can_match takes exactly when its text after its blanks begins with
+// the header text: "[", the name and "]" hold no "#", no zero byte and no
+// newline and do not end in a blank, so the raw line's text begins with
+// them when its normalised text does, and for a name that holds no zero
+// byte, as no C string does.
+inline std::string_view header_text_around(char* header, std::size_t size) noexcept
+{
+    header[0] = '[';
+    header[size + 1] = ']';
+    return {header, size + 2};
+}
+
+// is_header(normalise_line(raw)), without normalising the raw line, by the
+// same reasoning.  raw may also be bytes from a line's start that run on
+// past its newline: only its first bytes are looked at.
 inline bool is_header_line(std::string_view raw) noexcept
 {
     return is_header(after_blanks(raw));
-}
-
-inline bool is_header_line_of(std::string_view raw, std::string_view section) noexcept
-{
-    return begins_with_header_text(after_blanks(raw), section);
 }
 
 // What every key line for key begins with: the key itself, or the "=" for
@@ -163,14 +161,11 @@ inline bool key_can_match(std::string_view key) noexcept
     return !(!key.empty() && is_blank(key.front())) && !holds_comment_or_line_end(key);
 }
 
-// A key line for key is the key, any blanks, "=" and any blanks; the rest
-// of the text is its value.
-inline bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
+// What follows the key in a key line: any blanks, "=" and any blanks; the
+// rest of the text is the line's value.
+inline bool value_after_key(std::string_view after_key, std::string_view& value) noexcept
 {
-    if (!begins_with(text, key)) {
-        return false;
-    }
-    const std::string_view rest = after_blanks(after_bytes(text, key.size()));
+    const std::string_view rest = after_blanks(after_key);
     if (rest.empty() || rest.front() != '=') {
         return false;
     }
@@ -178,19 +173,27 @@ inline bool key_value(std::string_view text, std::string_view key, std::string_v
     return true;
 }
 
-// key_value(normalise_line(raw), key, value), without normalising the raw
-// line: the key, the blanks and the "=" hold no "#", no zero byte and no
-// newline, so the raw line's text after its blanks begins with them exactly
-// when its normalised text does, and the value is what follows them up to
-// the first "#" or zero byte, or up to and including the newline, without
-// the blanks that end it.  raw may also be bytes from a line's start that
-// run on past its newline into the lines after it: the value still ends at
-// the first newline.  For a key that key_can_match takes and that holds no
-// zero byte, as no C string does; its callers ask key_can_match first.
-inline bool key_line_value(std::string_view raw, std::string_view key, std::string_view& value) noexcept
+// A key line for key is the key and what value_after_key takes.
+inline bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
+{
+    return begins_with(text, key) && value_after_key(after_bytes(text, key.size()), value);
+}
+
+// key_value(normalise_line(raw), key, value) for a raw line whose text
+// after its blanks begins with the key, key_size bytes, without normalising
+// the raw line or comparing the key again.  The key, the blanks and the "="
+// hold no "#", no zero byte and no newline, so the raw line's text after
+// its blanks begins with them exactly when its normalised text does, and
+// the value is what follows them up to the first "#" or zero byte, or up to
+// and including the newline, without the blanks that end it.  raw may also
+// be bytes from a line's start that run on past its newline into the lines
+// after it: the value still ends at the first newline.  For a key that
+// key_can_match takes and that holds no zero byte, as no C string does:
+// its callers ask key_can_match first, and find the key's bytes.
+inline bool key_line_value_after_key(std::string_view raw, std::size_t key_size, std::string_view& value) noexcept
 {
     std::string_view rest;
-    if (!key_value(after_blanks(raw), key, rest)) {
+    if (!value_after_key(after_bytes(after_blanks(raw), key_size), rest)) {
         return false;
     }
     std::size_t size = rest.size();

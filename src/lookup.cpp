@@ -19,24 +19,23 @@ namespace {
 // is none; a later header of the same section is never reached.
 bool find_section(line_reader& reader, const char* name) noexcept
 {
-    // The header text, "[" name "]", built as the name is measured.  A name
-    // one byte too long for it is enough for section_can_match to refuse.
+    // The name, measured as it is copied into the header text's buffer.  A
+    // name one byte too long for it is enough for section_can_match to
+    // refuse.
     char header[INF_HEADER_SIZE];
-    header[0] = '[';
     char* to = header + 1;
     for (const char* from = name; *from != '\0' && to != header + INF_HEADER_SIZE - 1; ++from, ++to) {
         *to = *from;
     }
     const auto size = static_cast<std::size_t>(to - (header + 1));
-    const std::string_view section(header + 1, size);
-    if (!section_can_match(section)) {
+    if (!section_can_match({header + 1, size})) {
         return false;
     }
-    header[size + 1] = ']';
-    // "[" is rare in a file but for its headers: the scan looks for it.
-    const line_start start(std::string_view(header, size + 2), 0);
-    return reader.visit_lines_beginning_with(
-        start, [section](std::string_view line) noexcept { return is_header_line_of(line, section); });
+    // Each line the reader hands out begins with the header text after its
+    // blanks, so the first is the header.  "[" is rare in a file but for its
+    // headers: the scan looks for it.
+    const line_start start(header_text_around(header, size), 0);
+    return reader.visit_lines_beginning_with(start, [](std::string_view) noexcept { return true; });
 }
 
 // Where find_key keeps the value of the last key line found, cut to room
@@ -55,7 +54,7 @@ struct found_value {
 [[gnu::noinline]] void keep_value(std::string_view line, std::string_view key, found_value& found) noexcept
 {
     std::string_view value;
-    if (key_line_value(line, key, value)) {
+    if (key_line_value_after_key(line, key.size(), value)) {
         found.size = value.size() < found.room ? value.size() : found.room;
         short_runs::copy(found.bytes, value.data(), found.size);
         found.any = true;

@@ -167,12 +167,11 @@ std::vector<std::string> plain_search(const std::string& bytes, const std::strin
     return found;
 }
 
-// What the reader's search gives, less the lines it gives that do not
-// begin so: the search may hand out more lines than wanted, never fewer.
-// Each line is handed out as the bytes from its start, raw_line_max of them
-// at most; the raw line is those up to its first newline.  The search stops
-// at each wanted line and is asked again, so it must go on after the line
-// it stopped at.
+// What the reader's search gives.  Each line is handed out as the bytes
+// from its start, raw_line_max of them at most; the raw line is those up to
+// its first newline, and it must begin so: the text of a line handed out
+// for start holds the whole of start.  The search stops at each line and is
+// asked again, so it must go on after the line it stopped at.
 std::vector<std::string> reader_search(const std::string& bytes, const std::string& start, const char* other,
                                        std::size_t* handed_out = nullptr)
 {
@@ -187,11 +186,10 @@ std::vector<std::string> reader_search(const std::string& bytes, const std::stri
         const std::size_t newline = from_line.find('\n');
         const std::string_view line = newline == std::string_view::npos ? from_line : from_line.substr(0, newline + 1);
         const std::string_view text = inffile::after_blanks(line);
-        if (text.starts_with(start) || (other != nullptr && text.starts_with(*other))) {
-            found.emplace_back(line);
-            return true;
-        }
-        return false;
+        EXPECT_TRUE(text.starts_with(start) || (other != nullptr && text.starts_with(*other)))
+            << "handed out " << testing::PrintToString(std::string(line));
+        found.emplace_back(line);
+        return true;
     };
     while (other != nullptr ? reader.visit_lines_beginning_with(wanted, *other, take)
                             : reader.visit_lines_beginning_with(wanted, take)) {
@@ -213,6 +211,10 @@ TEST(SearchLine, PassesOverOnlyTheLinesThatDoNotBeginSo)
     const std::string fits = std::string(raw_line_max - 4, ' ') + "key\n";
     const std::string far = fits + std::string(raw_line_max, ' ') + "key\n";
     EXPECT_EQ(reader_search(far, "key", nullptr), (std::vector<std::string>{fits}));
+    // Nor is a line that the cut or the file's end ends within start.
+    const std::string cut = std::string(raw_line_max - 2, ' ') + "key\n";
+    EXPECT_EQ(reader_search(cut, "key", nullptr), std::vector<std::string>{});
+    EXPECT_EQ(reader_search("key = 1\nke", "key", nullptr), (std::vector<std::string>{"key = 1\n"}));
 }
 
 TEST(SearchLine, StopsOnlyAtLinesThatMayBeginSo)

@@ -173,14 +173,21 @@ TEST(LineRules, ARawLineIsJudgedAsItsNormalisedText)
         for (const std::string& raw : {cut, ahead}) {
             EXPECT_EQ(inffile::is_header_line(raw), inffile::is_header(normalised)) << testing::PrintToString(raw);
             for (const std::string& section : sections) {
-                EXPECT_EQ(inffile::is_header_line_of(raw, section), inffile::is_header_of(normalised, section))
+                std::string header(section.size() + 2, '\0');
+                header.replace(1, section.size(), section);
+                const std::string_view header_text = inffile::header_text_around(header.data(), section.size());
+                EXPECT_EQ(inffile::begins_with(inffile::after_blanks(raw), header_text),
+                          inffile::is_header_of(normalised, section))
                     << testing::PrintToString(raw) << " / " << section;
             }
             for (const std::string& key : keys) {
                 std::string_view expected;
                 std::string_view value;
                 const bool is_key_line = inffile::key_value(normalised, key, expected);
-                ASSERT_EQ(inffile::key_line_value(raw, key, value), is_key_line)
+                // The lookups hand over only lines whose text begins with
+                // the key.
+                const bool begins_with_key = inffile::begins_with(inffile::after_blanks(raw), key);
+                ASSERT_EQ(begins_with_key && inffile::key_line_value_after_key(raw, key.size(), value), is_key_line)
                     << testing::PrintToString(raw) << " / " << key;
                 if (is_key_line) {
                     EXPECT_EQ(value, expected) << testing::PrintToString(raw) << " / " << key;

@@ -121,6 +121,9 @@ TEST(Lookup, AppliesTheKeyAndHeaderRules)
         {"[a#b]\nk = 1\n", "a#b", "k", std::nullopt},  // "#" can never be part of a name
         {"[a#]\nk = 1\n", "a#", "k", std::nullopt},  // not even its last byte
         {"x = 0\n\0[a]\nx = 1\n"s, "a", "x", std::nullopt},  // the zero byte hides the header
+        // The 255-byte cut ends the line within the header text.
+        {std::string(INF_LINE_SIZE - 3, ' ') + "[a]\nx = 1\n", "a", "x", std::nullopt},
+        {std::string(INF_LINE_SIZE - 4, ' ') + "[a]\nx = 1\n", "a", "x", "1\n"},
     };
     inffile_test::scratch_dir dir;
     for (const auto& c : cases) {
