@@ -187,6 +187,10 @@ inline bool line_reader::pass_rest_of_line() noexcept
 // before it.
 inline const char* line_reader::line_begun_by(const char* text, const char* first) const noexcept
 {
+    // Most lines have no blanks before their text.
+    if (text == first || text[-1] == '\n') {
+        return text;
+    }
     // No further back than a line's length: blanks beyond it would put
     // the text past the line's first raw_line_max bytes anyway.
     const char* line = text;
