@@ -85,12 +85,15 @@ line_start::line_start(std::string_view start) noexcept : bytes(start)
 
 line_start line_start::of_c_string(const char* text) noexcept
 {
-    unsigned rarest = 0;
+    if (text[0] == '\0') {
+        return {std::string_view(text, 0), 0};
+    }
+    unsigned rarest = rarity_of_byte(text[0]);
     std::size_t probe_at = 0;
-    std::size_t size = 0;
+    std::size_t size = 1;
     for (; text[size] != '\0'; ++size) {
         const unsigned rarity_here = rarity_of_byte(text[size]);
-        if (rarity_here > rarest || size == 0) {
+        if (rarity_here > rarest) {
             rarest = rarity_here;
             probe_at = size;
         }
