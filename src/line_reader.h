@@ -237,7 +237,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
         // a read error broke off is not trusted.)
         const bool file_ended = drained_;
         const char* kept = nullptr;   // a wanted line the window may not show whole
-        const char* taken = nullptr;  // the line visit took
+        const char* taken = nullptr;  // where the rest of the line visit took begins
         const auto hand_out_wanted_line = [&](const char* hit) noexcept {
             const char* line = nullptr;
             if (with_other && *hit == other) {
@@ -296,7 +296,9 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                 if (!visit(std::string_view(line, from_line))) {
                     return false;
                 }
-                taken = line;
+                // start.bytes hold no newline: the rest of the line begins
+                // after them at the earliest.
+                taken = text != nullptr ? text + wanted_size : line;
                 return true;
             }
         };
