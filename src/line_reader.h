@@ -188,7 +188,7 @@ inline bool line_reader::pass_rest_of_line() noexcept
 inline const char* line_reader::line_begun_by(const char* text, const char* first) const noexcept
 {
     // Most lines have no blanks before their text.
-    if (text == first || text[-1] == '\n') {
+    if (text == first || text[-1] == '\n') [[likely]] {
         return text;
     }
     // No further back than a line's length: blanks beyond it would put
@@ -243,9 +243,9 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
             if (with_other && *hit == other) {
                 line = line_begun_by(hit, first);
             }
-            // Where start.bytes stand in the line, for a line found by its
+            // Where start.bytes end in the line, for a line found by its
             // probe byte; nullptr for one found by other.
-            const char* text = nullptr;
+            const char* start_end = nullptr;
             // Without other, line is null here: no branch to take.
             if (!with_other || line == nullptr) {
                 // A search for a header's text looks for its first byte, so
@@ -255,7 +255,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                     return false;
                 }
                 // The bytes of start that the window shows must be there.
-                text = hit - probe_at;
+                const char* const text = hit - probe_at;
                 const auto shown = static_cast<std::size_t>(stop - text);
                 if (next_at < shown && text[next_at] != wanted[next_at]) {
                     return false;
@@ -272,6 +272,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                 if (line == nullptr) {
                     return false;
                 }
+                start_end = text + wanted_size;
             }
             // raw_line_max bytes from the line's start hold all of the raw
             // line; fewer hold it when its newline is among them, or when
@@ -286,7 +287,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
             }
             // A line that ends before the whole of start, or whose first
             // raw_line_max bytes do, cannot begin with it.
-            if (text != nullptr && static_cast<std::size_t>(text - line) + wanted_size > from_line) {
+            if (start_end != nullptr && static_cast<std::size_t>(start_end - line) > from_line) {
                 return false;
             }
             if constexpr (std::is_void_v<decltype(visit(std::string_view()))>) {
@@ -298,7 +299,7 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                 }
                 // start.bytes hold no newline: the rest of the line begins
                 // after them at the earliest.
-                taken = text != nullptr ? text + wanted_size : line;
+                taken = start_end != nullptr ? start_end : line;
                 return true;
             }
         };
