@@ -63,7 +63,7 @@ inline bool same(const char* a, const char* b, std::size_t size) noexcept
 
 // Runs to clear longer than this are the C library's, whose loops move
 // more than a word at a time.
-inline constexpr std::size_t longest_short_run = 64;
+inline constexpr std::size_t longest_short_run = 16 * sizeof(word);
 
 // Copies size bytes from from to to; the two runs must not overlap.  Always
 // a word at a time: what is copied is a value, at most a line, and most
@@ -85,7 +85,19 @@ inline void copy(char* to, const char* from, std::size_t size) noexcept
     store(to + last, last_word);
 }
 
-// Sets size bytes at to to zero.
+// Sets count words from to on to zero; the compiler unrolls the loop.
+template <std::size_t count>
+inline void clear_words(char* to) noexcept
+{
+    for (std::size_t at = 0; at < count; ++at) {
+        store(to + at * sizeof(word), 0);
+    }
+}
+
+// Sets size bytes at to to zero.  A run of up to longest_short_run bytes
+// is cleared with no loop: the same number of words from its start and
+// to its end, overlapping in the middle.  What follows a value in dst is
+// often most of dst.
 inline void clear(char* to, std::size_t size) noexcept
 {
     if (size > longest_short_run) {
@@ -98,17 +110,20 @@ inline void clear(char* to, std::size_t size) noexcept
         }
         return;
     }
-    // Two words a loop: a value is often short, and what follows it long.
-    const std::size_t last = size - sizeof(word);
-    std::size_t at = 0;
-    for (; at + sizeof(word) < last; at = opaque(at + 2 * sizeof(word))) {
-        store(to + at, 0);
-        store(to + at + sizeof(word), 0);
+    char* const end = to + size;
+    if (size <= 2 * sizeof(word)) {
+        clear_words<1>(to);
+        clear_words<1>(end - sizeof(word));
+    } else if (size <= 4 * sizeof(word)) {
+        clear_words<2>(to);
+        clear_words<2>(end - 2 * sizeof(word));
+    } else if (size <= 8 * sizeof(word)) {
+        clear_words<4>(to);
+        clear_words<4>(end - 4 * sizeof(word));
+    } else {
+        clear_words<8>(to);
+        clear_words<8>(end - 8 * sizeof(word));
     }
-    if (at < last) {
-        store(to + at, 0);
-    }
-    store(to + last, 0);
 }
 
 // The first of the size bytes at text that is one of bytes, or nullptr.  A

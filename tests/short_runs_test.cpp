@@ -15,6 +15,10 @@ namespace {
 namespace runs = inffile::short_runs;
 
 constexpr std::size_t longest = runs::longest_short_run + 2 * sizeof(runs::word);
+// The searches hand over to nothing at any length: runs of up to eight
+// words and a few bytes show their word loop and its last word at every
+// offset.
+constexpr std::size_t longest_search = 8 * sizeof(runs::word) + 3;
 constexpr char guard = '\x5a';
 
 // A buffer of guard bytes with room for a run at every offset in a word.
@@ -86,7 +90,7 @@ TEST(ShortRuns, FindGivesTheFirstOfTheBytesWithinTheRun)
     const std::vector<std::string> fillers = {"abcdefgh", "\x80\xff\xfe\x81", "$\x0b\x01$", " = value",
                                               "\"!\x1f\x7f"};
     for (const std::string& filler : fillers) {
-        for (std::size_t size = 0; size <= longest; ++size) {
+        for (std::size_t size = 0; size <= longest_search; ++size) {
             for (std::size_t offset = 0; offset < sizeof(runs::word); ++offset) {
                 for (std::size_t place = 0; place <= size; ++place) {
                     std::string text = guarded();
