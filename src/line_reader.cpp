@@ -71,18 +71,6 @@ unsigned rarity_of_byte(char byte) noexcept
 
 }  // namespace
 
-line_start::line_start(std::string_view start) noexcept : bytes(start)
-{
-    unsigned rarest = rarity_of_byte(bytes[0]);
-    for (std::size_t at = 1; at < bytes.size(); ++at) {
-        const unsigned rarity_here = rarity_of_byte(bytes[at]);
-        if (rarity_here > rarest) {
-            rarest = rarity_here;
-            probe = at;
-        }
-    }
-}
-
 line_start line_start::of_c_string(const char* text) noexcept
 {
     if (text[0] == '\0') {

@@ -50,13 +50,11 @@ struct raw_line {
 // byte that text holds least often and checks the bytes around it, so
 // that it stops as seldom as it can.
 struct line_start {
-    // bytes must not be empty.
-    explicit line_start(std::string_view bytes) noexcept;
-    // The same for the bytes of a C string, measured as they are ranked, in
-    // one pass.  When the string is empty, so is bytes, which no search may
-    // be given.
+    // The bytes of a C string, measured as they are ranked, in one pass.
+    // When the string is empty, so is bytes, which no search may be given.
     static line_start of_c_string(const char* text) noexcept;
-    // The same, looking for the byte at probe, which the caller knows.
+    // The bytes of start, looking for the byte at probe, which the caller
+    // knows.  start must not be empty.
     line_start(std::string_view start, std::size_t probe_at) noexcept : bytes(start), probe(probe_at) {}
 
     std::string_view bytes;
@@ -79,9 +77,10 @@ public:
     // or, in the second form, each line whose text may begin with the byte
     // other, until visit(std::string_view) returns true.  True then, with
     // the reader after that line; false at the end of the file or after a
-    // read error.  A visit that returns nothing sees every line to the end
-    // of the file.  The lines between are passed over in bulk.  A line is
-    // not cut out for visit: it is given the bytes from the line's start,
+    // read error.  A visit that returns std::true_type takes the first line
+    // unseen; one that returns nothing sees every line to the end of the
+    // file.  The lines between are passed over in bulk.  A line is not cut
+    // out for visit: it is given the bytes from the line's start,
     // raw_line_max of them, or fewer when the window ends first; they hold
     // the raw line, and may run on past its newline into the lines after
     // it.  A line handed out for start holds the whole of start.bytes after
@@ -286,20 +285,25 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
                 return true;
             }
             // A line that ends before the whole of start, or whose first
-            // raw_line_max bytes do, cannot begin with it.
-            if (start_end != nullptr && static_cast<std::size_t>(start_end - line) > from_line) {
+            // raw_line_max bytes do, cannot begin with it.  (Without other,
+            // every line is found by its probe byte, and start_end is set:
+            // no branch to take.)
+            if ((!with_other || start_end != nullptr) && static_cast<std::size_t>(start_end - line) > from_line) {
                 return false;
             }
-            if constexpr (std::is_void_v<decltype(visit(std::string_view()))>) {
+            using visited = decltype(visit(std::string_view()));
+            if constexpr (std::is_void_v<visited>) {
                 visit(std::string_view(line, from_line));
                 return false;
             } else {
-                if (!visit(std::string_view(line, from_line))) {
-                    return false;
+                if constexpr (!std::is_same_v<visited, std::true_type>) {
+                    if (!visit(std::string_view(line, from_line))) {
+                        return false;
+                    }
                 }
                 // start.bytes hold no newline: the rest of the line begins
                 // after them at the earliest.
-                taken = start_end != nullptr ? start_end : line;
+                taken = (!with_other || start_end != nullptr) ? start_end : line;
                 return true;
             }
         };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "file.h"
 #include "inffile.h"
@@ -35,7 +36,7 @@ bool find_section(line_reader& reader, const char* name) noexcept
     // blanks, so the first is the header.  "[" is rare in a file but for its
     // headers: the scan looks for it.
     const line_start start(header_text_around(header, size), 0);
-    return reader.visit_lines_beginning_with(start, [](std::string_view) noexcept { return true; });
+    return reader.visit_lines_beginning_with(start, [](std::string_view) noexcept { return std::true_type(); });
 }
 
 // Where find_key keeps the value of the last key line found, cut to room
@@ -70,7 +71,10 @@ bool find_key(line_reader& reader, bool within_section, const line_start& key_st
     if (!key_can_match(key)) {
         return false;
     }
-    const line_start start = key.empty() ? line_start(key_line_start(key)) : key_start;
+    // The key, ranked as it was measured, or the "=" of the empty key, one
+    // byte to look for.
+    const std::string_view begins = key_line_start(key);
+    const line_start start = begins.size() == key.size() ? key_start : line_start(begins, 0);
     if (within_section) {
         // Up to the header that ends the section.
         reader.visit_lines_beginning_with(start, '[', [&](std::string_view line) noexcept {

@@ -170,14 +170,15 @@ std::vector<std::string> plain_search(const std::string& bytes, const std::strin
 // What the reader's search gives.  Each line is handed out as the bytes
 // from its start, raw_line_max of them at most; the raw line is those up to
 // its first newline, and it must begin so: the text of a line handed out
-// for start holds the whole of start.  The search stops at each line and is
-// asked again, so it must go on after the line it stopped at.
+// for start holds the whole of start.  Every other line the search hands
+// out is taken, so that it stops there and is asked again, and must go on
+// after the line it stopped at; the others it must pass on from.
 std::vector<std::string> reader_search(const std::string& bytes, const std::string& start, const char* other,
                                        std::size_t* handed_out = nullptr)
 {
     const open_file file(bytes);
     line_reader reader(file.fd());
-    const line_start wanted(start);
+    const line_start wanted = line_start::of_c_string(start.c_str());
     std::vector<std::string> found;
     std::size_t count = 0;
     const auto take = [&](std::string_view from_line) {
@@ -189,7 +190,7 @@ std::vector<std::string> reader_search(const std::string& bytes, const std::stri
         EXPECT_TRUE(text.starts_with(start) || (other != nullptr && text.starts_with(*other)))
             << "handed out " << testing::PrintToString(std::string(line));
         found.emplace_back(line);
-        return true;
+        return count % 2 == 1;
     };
     while (other != nullptr ? reader.visit_lines_beginning_with(wanted, *other, take)
                             : reader.visit_lines_beginning_with(wanted, take)) {
@@ -271,7 +272,7 @@ TEST(SearchLine, KeepsItsSentinelInsideTheReader)
         line_reader reader;
         unsigned char guard[64];
     };
-    std::string bytes;
+    std::string bytes = "key = first\n";
     while (bytes.size() < 5 * inffile::window_size) {
         bytes += "x = " + std::string(40, 'v') + "\n";
     }
@@ -283,11 +284,15 @@ TEST(SearchLine, KeepsItsSentinelInsideTheReader)
         std::size_t found = 0;
         const auto take = [&](std::string_view line) {
             found += line.starts_with("key = last");
-            return false;
+            return line.starts_with("key = last");
         };
-        const line_start wanted("key");
-        EXPECT_FALSE(other != nullptr ? guarded.reader.visit_lines_beginning_with(wanted, *other, take)
-                                      : guarded.reader.visit_lines_beginning_with(wanted, take));
+        const line_start wanted = line_start::of_c_string("key");
+        const auto search = [&] {
+            return other != nullptr ? guarded.reader.visit_lines_beginning_with(wanted, *other, take)
+                                    : guarded.reader.visit_lines_beginning_with(wanted, take);
+        };
+        EXPECT_TRUE(search());
+        EXPECT_FALSE(search());
         EXPECT_EQ(found, 1U);
         for (const unsigned char byte : guarded.guard) {
             ASSERT_EQ(byte, 0xa5);

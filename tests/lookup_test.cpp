@@ -112,6 +112,7 @@ TEST(Lookup, AppliesTheKeyAndHeaderRules)
         {"[A]\nx = 1\n", "a", "x", std::nullopt},
         {"[a\nx = 1\n", "a", "x", std::nullopt},
         {"[a]\n[x = 1\nx = 2\n", "a", "x", std::nullopt},  // any "[" line ends the section
+        {"[a]\n[Q = 1\n", "a", "[Q", std::nullopt},        // even one found by its key's rarest byte
         {"[a]\nx = 1\n[b]\n", nullptr, "[b]", std::nullopt},  // headers are skipped
         {"[a]\nx = 1 # [b]\nx = 2\n", "a", "x", "2\n"},     // a "[" in a comment is no header
         {"[a=b]\nk = 1\n", "a=b", "k", "1\n"},
