@@ -10,9 +10,8 @@
 namespace inffile {
 
 struct sse2_scan {
-    // The room a scan before a sentinel needs past its end, as word_scan.h
-    // has it: before a sentinel, the caller has set the byte at end to
-    // first, and the scan reads the 32 bytes from a block's start.
+    // The bytes a scan before a sentinel reads past its end, as word_scan.h
+    // has it: before a sentinel, the caller has set them to first.
     static constexpr std::size_t sentinel_size = 32;
 
     template <bool either, class Accept, bool before_sentinel = false>

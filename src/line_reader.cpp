@@ -89,12 +89,15 @@ line_start line_start::of_c_string(const char* text) noexcept
     return {std::string_view(text, size), probe_at};
 }
 
-// Sets the byte after those read to byte, where a scan stops: one copy is
-// enough, as a scan stops at the first it meets.  Out of line: inlined, it
-// costs a search more registers than the call does.
+// Sets the bytes after those read to byte, where a scan stops: a word at a
+// time, not through a call to memset.
 void line_reader::place_sentinel(char byte) noexcept
 {
-    window_[end_] = byte;
+    const short_runs::word repeated = ~short_runs::word{0} / 0xff * static_cast<unsigned char>(byte);
+    char* const sentinel = window_ + end_;
+    for (std::size_t at = 0; at < byte_scan::sentinel_size; at += sizeof repeated) {
+        short_runs::store(sentinel + at, repeated);
+    }
 }
 
 // Moves the bytes not handed out yet to the front of the window and reads

@@ -84,8 +84,7 @@ struct word_scan {
         }
     }
 
-    // The room a scan before a sentinel needs past its end: it reads the
-    // whole block that holds the sentinel.
+    // The bytes a scan before a sentinel reads past its end.
     static constexpr std::size_t sentinel_size = block;
 
     // The first byte in [from, end) that is first or, when either, second,
@@ -93,10 +92,9 @@ struct word_scan {
     // called for the matching bytes in order, and the scan goes on after
     // those it refuses without starting over.
     //
-    // Before a sentinel, the caller has set the byte at end to first, with
-    // sentinel_size bytes of room from end on: the scan then stops there, at
-    // the first match at or past end, and its loop over whole blocks need not
-    // ask where the run ends.
+    // Before a sentinel, the caller has set the sentinel_size bytes from end
+    // on to first: the scan then stops at them, and its loop over whole
+    // blocks need not ask where the run ends.
     template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
                                      Accept accept) noexcept
