@@ -6,6 +6,11 @@
 
 #include <cstddef>
 
+// Hidden, declarations included: a call to one of these from a file that
+// does not define it is then a plain local call, where the board's
+// position-independent code would first set up its table of global
+// addresses in every function that makes one.
+#pragma GCC visibility push(hidden)
 namespace inffile::file {
 
 // Opens path for reading, close-on-exec, retrying an open that a signal
@@ -21,3 +26,4 @@ long read_some(int fd, char* buffer, std::size_t size) noexcept;
 void close(int fd) noexcept;
 
 }  // namespace inffile::file
+#pragma GCC visibility pop

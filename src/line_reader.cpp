@@ -9,13 +9,21 @@ namespace inffile {
 
 namespace {
 
+// A rank above every byte's below: the bytes that no key a line can match
+// holds have it, so that the probe of a key lands on one of them whenever
+// the key holds any, and key_can_match need look at that byte alone.
+constexpr unsigned char never_in_a_key = 255;
+
 // How seldom a byte stands in a settings file, roughly: the higher, the
-// rarer; letters rank as in English text.  Blanks, newlines and "=" stand
-// on nearly every line, and a byte of 0x80 or above makes the word test
-// flag every word of plain text, so none of them is looked for while a key
-// or name holds anything else.
+// rarer; letters rank as in English text.  Blanks and "=" stand on nearly
+// every line, and a byte of 0x80 or above makes the word test flag every
+// word of plain text, so none of them is looked for while a key or name
+// holds anything else.
 constexpr unsigned char rarity_of(unsigned char c) noexcept
 {
+    if (is_comment_or_line_end(static_cast<char>(c))) {
+        return never_in_a_key;
+    }
     constexpr char letters_most_common_first[] = "etaoinsrlcdumhpgbfyvwkxzjq";
     if (c >= 'a' && c <= 'z') {
         unsigned char rank = 1;
@@ -32,7 +40,6 @@ constexpr unsigned char rarity_of(unsigned char c) noexcept
     }
     switch (c) {
     case ' ':
-    case '\n':
     case '=':
         return 0;
     case '0':
@@ -64,6 +71,17 @@ constexpr rarity_table make_rarity_table() noexcept
 
 constexpr rarity_table rarity = make_rarity_table();
 
+constexpr bool ranks_only_those_never_in_a_key_highest(const rarity_table& table) noexcept
+{
+    for (unsigned c = 0; c < 256; ++c) {
+        if ((table.of[c] == never_in_a_key) != is_comment_or_line_end(static_cast<char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(ranks_only_those_never_in_a_key_highest(rarity), "key_can_match looks at the probe byte alone");
+
 unsigned rarity_of_byte(char byte) noexcept
 {
     return rarity.of[static_cast<unsigned char>(byte)];
@@ -77,27 +95,16 @@ line_start line_start::of_c_string(const char* text) noexcept
         return {std::string_view(text, 0), 0};
     }
     unsigned rarest = rarity_of_byte(text[0]);
-    std::size_t probe_at = 0;
-    std::size_t size = 1;
-    for (; text[size] != '\0'; ++size) {
-        const unsigned rarity_here = rarity_of_byte(text[size]);
+    const char* rarest_at = text;
+    const char* at = text + 1;
+    for (; *at != '\0'; ++at) {
+        const unsigned rarity_here = rarity_of_byte(*at);
         if (rarity_here > rarest) {
             rarest = rarity_here;
-            probe_at = size;
+            rarest_at = at;
         }
     }
-    return {std::string_view(text, size), probe_at};
-}
-
-// Sets the bytes after those read to byte, where a scan stops: a word at a
-// time, not through a call to memset.
-void line_reader::place_sentinel(char byte) noexcept
-{
-    const short_runs::word repeated = ~short_runs::word{0} / 0xff * static_cast<unsigned char>(byte);
-    char* const sentinel = window_ + end_;
-    for (std::size_t at = 0; at < byte_scan::sentinel_size; at += sizeof repeated) {
-        short_runs::store(sentinel + at, repeated);
-    }
+    return {std::string_view(text, static_cast<std::size_t>(at - text)), static_cast<std::size_t>(rarest_at - text)};
 }
 
 // Moves the bytes not handed out yet to the front of the window and reads

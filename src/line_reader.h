@@ -15,6 +15,11 @@
 #include "line_rules.h"
 #include "short_runs.h"
 
+// Hidden, declarations included: a call to one of these from a file that
+// does not define it is then a plain local call, where the board's
+// position-independent code would first set up its table of global
+// addresses in every function that makes one.
+#pragma GCC visibility push(hidden)
 namespace inffile {
 
 // Bytes asked of the file per read.  On a large file the reads cost more
@@ -171,6 +176,13 @@ inline bool line_reader::next(raw_line& line) noexcept
 inline bool line_reader::pass_rest_of_line() noexcept
 {
     const std::size_t available = end_ - begin_;
+    // Most often the rest is the newline alone: a header's "]" ends its
+    // line.
+    if (available != 0 && window_[begin_] == '\n') {
+        ++begin_;
+        in_long_line_ = false;
+        return true;
+    }
     if (const char* newline =
             short_runs::find(window_ + begin_, available < raw_line_max ? available : raw_line_max, '\n')) {
         begin_ = static_cast<std::size_t>(newline - window_) + 1;
@@ -200,6 +212,17 @@ inline const char* line_reader::line_begun_by(const char* text, const char* firs
         return line;
     }
     return nullptr;
+}
+
+// Sets the bytes after those read to byte, where a scan stops: a word at a
+// time, not through a call to memset.
+inline void line_reader::place_sentinel(char byte) noexcept
+{
+    const short_runs::word repeated = ~short_runs::word{0} / 0xff * static_cast<unsigned char>(byte);
+    char* const sentinel = window_ + end_;
+    for (std::size_t at = 0; at < byte_scan::sentinel_size; at += sizeof repeated) {
+        short_runs::store(sentinel + at, repeated);
+    }
 }
 
 // The search.  The scan looks for the probe byte (and other), and a hit
@@ -348,3 +371,4 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
 }
 
 }  // namespace inffile
+#pragma GCC visibility pop

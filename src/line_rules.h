@@ -89,8 +89,15 @@ constexpr bool holds(std::string_view text, char byte) noexcept
     return false;
 }
 
-// Whether text holds a "#", which starts a comment, or a newline, which ends
-// a line: bytes that no name a line can match holds.  One pass for both.
+// Whether c is a "#", which starts a comment, or a newline, which ends a
+// line: bytes that no name or key a line can match holds.
+constexpr bool is_comment_or_line_end(char c) noexcept
+{
+    return c == '#' || c == '\n';
+}
+
+// Whether text holds a byte that is_comment_or_line_end takes.  One pass
+// for both.
 inline bool holds_comment_or_line_end(std::string_view text) noexcept
 {
     return short_runs::find_first_of<'#', '\n'>(text.data(), text.size()) != nullptr;
@@ -155,10 +162,13 @@ constexpr std::string_view key_line_start(std::string_view key) noexcept
 // Whether any key line can be one for key.  Not when the key begins with
 // a blank, which no line's text does, nor when it holds a "#", which starts
 // a comment, or a newline, which ends the line before its "=".  A search for
-// such a key would stop at every blank of the file for nothing.
-inline bool key_can_match(std::string_view key) noexcept
+// such a key would stop at every blank of the file for nothing.  rarest_at
+// is where the key's probe byte stands (line_start): those bytes rank above
+// every other there, so the probe is one of them whenever the key holds
+// any, and that byte alone tells.
+constexpr bool key_can_match(std::string_view key, std::size_t rarest_at) noexcept
 {
-    return !(!key.empty() && is_blank(key.front())) && !holds_comment_or_line_end(key);
+    return key.empty() || (!is_blank(key.front()) && !is_comment_or_line_end(key[rarest_at]));
 }
 
 // What follows the key in a key line: any blanks, "=" and any blanks; the

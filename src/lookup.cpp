@@ -68,7 +68,7 @@ struct found_value {
 bool find_key(line_reader& reader, bool within_section, const line_start& key_start, found_value& found) noexcept
 {
     const std::string_view key = key_start.bytes;
-    if (!key_can_match(key)) {
+    if (!key_can_match(key, key_start.probe)) {
         return false;
     }
     // The key, ranked as it was measured, or the "=" of the empty key, one

@@ -127,36 +127,44 @@ inline void clear(char* to, std::size_t size) noexcept
 }
 
 // The first of the size bytes at text that is one of bytes, or nullptr.  A
-// word at a time: flags_of(word) is not zero for a word that holds one of
-// them, and may be for others, so a word it does not flag holds none, and
-// the bytes of a flagged one are compared one by one.  Where the run begins
-// does not matter: there is no loop up to a word boundary, which would cost
-// more than the short run itself.
+// word at a time: flags_of(word) sets the top bit of every byte of the word
+// that is one of them, and may of others, so a word it does not flag holds
+// none, and only the bytes a flagged one marks are compared.  Where the run
+// begins does not matter: there is no loop up to a word boundary, which
+// would cost more than the short run itself.
 template <class FlagsOf, class... Bytes>
 inline const char* find_flagged(const char* text, std::size_t size, FlagsOf flags_of, Bytes... bytes) noexcept
 {
-    const auto first_in = [bytes...](const char* run, std::size_t count) noexcept -> const char* {
-        for (std::size_t at = 0; at < count; at = opaque(at + 1)) {
-            if (((run[at] == bytes) || ...)) {
-                return run + at;
+    const auto is_one = [bytes...](char c) noexcept { return ((c == bytes) || ...); };
+    if (size < sizeof(word)) {
+        for (std::size_t at = 0; at < size; at = opaque(at + 1)) {
+            if (is_one(text[at])) {
+                return text + at;
+            }
+        }
+        return nullptr;
+    }
+    using scan = word_scan<word>;
+    const auto first_marked_in = [&](const char* run, word flags) noexcept -> const char* {
+        for (word mask = flags; mask != 0; mask = scan::without_first_byte(mask)) {
+            const char* const byte = run + scan::first_byte(mask);
+            if (is_one(*byte)) {
+                return byte;
             }
         }
         return nullptr;
     };
-    if (size < sizeof(word)) {
-        return first_in(text, size);
-    }
     const std::size_t last = size - sizeof(word);
     for (std::size_t at = 0; at < last; at = opaque(at + sizeof(word))) {
-        if (flags_of(load(text + at)) != 0) {
-            if (const char* found = first_in(text + at, sizeof(word))) {
+        if (const word flags = flags_of(load(text + at)); flags != 0) {
+            if (const char* found = first_marked_in(text + at, flags)) {
                 return found;
             }
         }
     }
     // The bytes of the last word that the loop compared already are none
     // of them.
-    return flags_of(load(text + last)) != 0 ? first_in(text + last, sizeof(word)) : nullptr;
+    return first_marked_in(text + last, flags_of(load(text + last)));
 }
 
 // The constants of the tests below, in registers, as word_scan.h keeps them.

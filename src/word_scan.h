@@ -78,7 +78,11 @@ struct word_scan {
     static constexpr Word without_first_byte(Word mask) noexcept
     {
         if constexpr (std::endian::native == std::endian::big) {
-            return mask & ~(Word{1} << (sizeof(Word) * 8 - 1 - static_cast<unsigned>(std::countl_zero(mask))));
+            // Shifted out and back, which needs no constant in a register.
+            // A mask's bits are the top bits of bytes, so the first is
+            // never the last bit and the shift is less than a word.
+            const auto through_first = static_cast<unsigned>(std::countl_zero(mask)) + 1;
+            return static_cast<Word>(static_cast<Word>(mask << through_first) >> through_first);
         } else {
             return mask & (mask - 1);
         }
@@ -117,14 +121,14 @@ struct word_scan {
         const Word pattern_second = in_register(repeated(second));
         const Word one_in_each = in_register(ones);
         const Word top_bits = in_register(tops);
-        const auto may_hold = [&](const char* at) {
-            const Word word = load(at);
+        const auto flags_of = [&](Word word) {
             Word flags = (word ^ pattern_first) - one_in_each;
             if constexpr (either) {
                 flags |= (word ^ pattern_second) - one_in_each;
             }
             return flags;
         };
+        const auto may_hold = [&](const char* at) { return flags_of(load(at)); };
         // The bytes of the word at at that its flags mark, in order, no
         // further than the first match accepted: accept may remember what
         // it took.  A flag may be false, so each byte is compared.
@@ -144,12 +148,13 @@ struct word_scan {
             }
             return nullptr;
         };
-        // Each loop steps its pointer through in_register, which keeps it in
-        // one register: GCC otherwise keeps the next block's address in a
-        // second one, and spends a copy and a jump on every block.
         if constexpr (before_sentinel) {
-            for (;; from = in_register(from + block)) {
-                const Word flags0 = may_hold(from);
+            // The loop is turned so that the load of a block's first word
+            // follows the step to it: the board's processor does both in one
+            // instruction, which loads and updates the pointer.
+            Word first_word = load(from);
+            for (;;) {
+                const Word flags0 = flags_of(first_word);
                 const Word flags1 = may_hold(from + sizeof(Word));
                 const Word flags2 = may_hold(from + 2 * sizeof(Word));
                 const Word flags3 = may_hold(from + 3 * sizeof(Word));
@@ -169,8 +174,13 @@ struct word_scan {
                         return match != end ? match : nullptr;
                     }
                 }
+                from += block;
+                first_word = load(from);
             }
         }
+        // This loop steps its pointer through in_register, which keeps it in
+        // one register: GCC otherwise keeps the next block's address in a
+        // second one, and spends a copy and a jump on every block.
         const char* const blocks_end = from + static_cast<std::size_t>(end - from) / block * block;
         for (; from != blocks_end; from = in_register(from + block)) {
             const Word flags0 = may_hold(from);
