@@ -90,7 +90,7 @@ extern "C" {
 #define INF_NUMBER_SIZE 64
 
 /* The most stack one call uses, in bytes, in any build: the file is read
- * through a window of 5.5 KiB on the stack, not through a heap buffer, so a
+ * through a window of 6 KiB on the stack, not through a heap buffer, so a
  * call fits a thread with a small stack. */
 #define INF_STACK_MAX 8192
 

@@ -120,7 +120,7 @@ bool line_reader::refill() noexcept
     }
     begin_ = 0;
     end_ = kept;
-    const long count = file::read_some(fd_, window_ + end_, window_size - end_);
+    const long count = file::read_some(fd_, window_ + end_, read_limit_ - end_);
     if (count <= 0) {
         drained_ = true;
         failed_ = count < 0;

@@ -28,17 +28,22 @@ namespace inffile {
 // library's calls.  stack_test measures what a call takes in every build,
 // unoptimised and hardened ones included.  The window ends in room for the
 // scan's sentinel.
-inline constexpr std::size_t window_size = 5 * 1024 + 512 - byte_scan::sentinel_size;
+inline constexpr std::size_t window_size = 6 * 1024 - byte_scan::sentinel_size;
 
-// What a lookup keeps on the stack besides its window: the last value found
-// (a line's bytes), a section's header text (INF_HEADER_SIZE), the integer
-// readers' number (INF_NUMBER_SIZE), and the frames of the calls down to
-// the C library's, which an unoptimised build makes many and large.
-inline constexpr std::size_t beside_window = 2560;
+// What a lookup keeps on the stack besides its window: a section's header
+// text (INF_HEADER_SIZE), the integer readers' number (INF_NUMBER_SIZE),
+// and the frames of the calls down to the C library's, which an
+// unoptimised build makes many and large.
+inline constexpr std::size_t beside_window = 2048;
 
 static_assert(window_size + byte_scan::sentinel_size + beside_window <= INF_STACK_MAX,
               "room beside the window for the rest of a call");
-static_assert(window_size > 2 * raw_line_max,
+
+// The bytes at the window's end that a reader made with spare bytes keeps
+// out of its reads, for its caller: a line's worth.
+inline constexpr std::size_t spare_size = raw_line_max;
+
+static_assert(window_size - spare_size > 2 * raw_line_max,
               "the unfinished line kept for the next read leaves room to read more than a line behind it");
 
 // One line of a file, as the file holds it.
@@ -71,6 +76,14 @@ struct line_start {
 class line_reader {
 public:
     explicit line_reader(int fd) noexcept : fd_(fd) {}
+    // The same, reading into all of its window but the last spare_size
+    // bytes when with_spare, which are the caller's while the reader lives
+    // (spare()): a lookup that must keep a value apart from dst keeps it
+    // there, so that no buffer of its own takes stack beside the window.
+    line_reader(int fd, bool with_spare) noexcept
+        : fd_(fd), read_limit_(with_spare ? window_size - spare_size : window_size)
+    {
+    }
     line_reader(const line_reader&) = delete;
     line_reader& operator=(const line_reader&) = delete;
 
@@ -107,6 +120,10 @@ public:
     // the file.
     bool read_failed() const noexcept { return failed_; }
 
+    // The spare_size bytes of a reader made with spare bytes, after the
+    // room for the scan's sentinel, which no read or scan touches.
+    char* spare() noexcept { return window_ + window_size + byte_scan::sentinel_size - spare_size; }
+
 private:
     bool refill() noexcept;
     bool pass_rest_of_line() noexcept;
@@ -117,6 +134,7 @@ private:
     void place_sentinel(char byte) noexcept;
 
     int fd_;
+    std::size_t read_limit_ = window_size;  // where in the window reads end
     std::size_t begin_ = 0;     // the first byte not handed out yet; it begins a line
     std::size_t end_ = 0;       // one past the last byte read into the window
     bool drained_ = false;      // the file has nothing more to give

@@ -41,7 +41,8 @@ bool find_section(line_reader& reader, const char* name) noexcept
 
 // Where find_key keeps the value of the last key line found, cut to room
 // bytes: in dst itself when dst lies apart from the key, which the scan
-// reads to its end, else in a buffer of its own until the scan has ended.
+// reads to its end, else in the reader's spare bytes until the scan has
+// ended.
 struct found_value {
     char* bytes;
     std::size_t room;
@@ -131,18 +132,14 @@ private:
 
 bool find_value(int fd, const char* section, const char* key, char* dst, std::size_t len) noexcept
 {
-    line_reader reader(fd);
+    const line_start key_start = line_start::of_c_string(key);
+    const bool dst_apart = !overlap(dst, len, key, key_start.bytes.size() + 1);
+    line_reader reader(fd, !dst_apart);
     if (section != nullptr && !find_section(reader, section)) {
         dst[0] = '\0';
         return false;
     }
-    const line_start key_start = line_start::of_c_string(key);
-    const std::string_view key_text = key_start.bytes;
-    char kept[raw_line_max];
-    found_value found{kept, sizeof kept};
-    if (!overlap(dst, len, key, key_text.size() + 1)) {
-        found = {dst, len - 1};
-    }
+    found_value found = dst_apart ? found_value{dst, len - 1} : found_value{reader.spare(), spare_size};
     if (!find_key(reader, section != nullptr, key_start, found)) {
         dst[0] = '\0';
         return false;

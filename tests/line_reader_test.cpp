@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -172,12 +173,17 @@ std::vector<std::string> plain_search(const std::string& bytes, const std::strin
 // its first newline, and it must begin so: the text of a line handed out
 // for start holds the whole of start.  Every other line the search hands
 // out is taken, so that it stops there and is asked again, and must go on
-// after the line it stopped at; the others it must pass on from.
+// after the line it stopped at; the others it must pass on from.  A
+// reader made with spare bytes must leave what they hold as it was.
 std::vector<std::string> reader_search(const std::string& bytes, const std::string& start, const char* other,
-                                       std::size_t* handed_out = nullptr)
+                                       std::size_t* handed_out = nullptr, bool with_spare = false)
 {
     const open_file file(bytes);
-    line_reader reader(file.fd());
+    line_reader reader(file.fd(), with_spare);
+    const std::string kept(inffile::spare_size, 'k');
+    if (with_spare) {
+        std::memcpy(reader.spare(), kept.data(), kept.size());
+    }
     const line_start wanted = line_start::of_c_string(start.c_str());
     std::vector<std::string> found;
     std::size_t count = 0;
@@ -197,6 +203,9 @@ std::vector<std::string> reader_search(const std::string& bytes, const std::stri
     }
     if (handed_out != nullptr) {
         *handed_out = count;
+    }
+    if (with_spare) {
+        EXPECT_EQ(std::string(reader.spare(), inffile::spare_size), kept) << "the spare bytes";
     }
     return found;
 }
@@ -297,6 +306,35 @@ TEST(SearchLine, KeepsItsSentinelInsideTheReader)
         for (const unsigned char byte : guarded.guard) {
             ASSERT_EQ(byte, 0xa5);
         }
+    }
+}
+
+// A reader made with spare bytes reads and scans around them: whatever its
+// caller keeps there survives every read, and the reader hands out the
+// same lines as one without them, in a window a line's worth smaller.
+TEST(SearchLine, LeavesItsSpareBytesToTheCaller)
+{
+    std::string bytes;
+    for (int line = 0; bytes.size() < 4 * inffile::window_size; ++line) {
+        bytes += (line % 7 == 0 ? "key = " : line % 11 == 0 ? "[s]" : "x = ") + std::to_string(line) +
+                 std::string(static_cast<std::size_t>(line % 300), 'v') + "\n";
+    }
+    {
+        const open_file file(bytes);
+        line_reader reader(file.fd(), true);
+        const std::string kept(inffile::spare_size, 'k');
+        std::memcpy(reader.spare(), kept.data(), kept.size());
+        std::vector<std::string> lines;
+        raw_line line;
+        while (reader.next(line)) {
+            lines.emplace_back(line.bytes);
+        }
+        EXPECT_EQ(lines, read_all(bytes).lines);
+        EXPECT_EQ(std::string(reader.spare(), inffile::spare_size), kept);
+    }
+    const char bracket = '[';
+    for (const char* other : {static_cast<const char*>(nullptr), &bracket}) {
+        EXPECT_EQ(reader_search(bytes, "key", other, nullptr, true), plain_search(bytes, "key", other));
     }
 }
 

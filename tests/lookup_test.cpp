@@ -155,13 +155,12 @@ TEST(Lookup, TheTailOfALongLineIsNeverRead)
 
 // Lines that cross the edge of the reader's window, wherever it lies: the
 // tail of a long line stays skipped, and spaces that begin a line before
-// the edge still count after it.  The window holds 5,632 bytes, less the
-// room for the scan's sentinel where the word scan runs: 5,616 on the board
-// and 5,600 in the portable build.
+// the edge still count after it.  The window holds 6,144 bytes, less the
+// room for the scan's sentinel: 6,128 on the board and 6,112 on the host.
 TEST(Lookup, LinesAcrossTheReadWindowsEdgeReadAsAnyOther)
 {
     inffile_test::scratch_dir dir;
-    for (const std::size_t edge : {4096U, 5600U, 5616U, 5632U, 6144U, 8192U, 11200U, 11232U, 11264U, 13312U}) {
+    for (const std::size_t edge : {4096U, 6112U, 6128U, 6144U, 8192U, 12224U, 12256U, 12288U, 13312U}) {
         const std::vector<text_case> cases = {
             {std::string(edge, 'z') + "x=1\n", nullptr, "x", std::nullopt},
             {std::string(edge, 'z') + "[a]\nx=1\n", "a", "x", std::nullopt},
@@ -316,6 +315,36 @@ TEST(LookupBuffer, MayAlsoHoldTheKeyOrTheSection)
             EXPECT_EQ(result, nullptr) << what;
             EXPECT_EQ(buffer[0], '\0') << what;
         }
+    }
+}
+
+// Where dst holds the key, the value is kept apart from it until the scan
+// ends, across the reads of a file several windows long: the first value
+// found must survive every read after it, and a later one replace it.
+TEST(LookupBuffer, HoldingTheKeyKeepsAValueFoundEarlyAcrossEveryRead)
+{
+    inffile_test::scratch_dir dir;
+    std::string filler;
+    while (filler.size() < 5 * 6144) {
+        filler += "x = " + std::string(filler.size() % 200, 'v') + "\n";
+    }
+    const std::string long_value(200, 'w');
+    const struct {
+        std::string content;
+        const char* section;
+        std::string expected;
+    } cases[] = {
+        {"k = " + long_value + "\n" + filler, nullptr, long_value + "\n"},
+        {"[s]\nk = " + long_value + "\n" + filler + "[t]\nk = other\n", "s", long_value + "\n"},
+        {"[s]\nk = early\n" + filler + "k = late\n" + filler, "s", "late\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write("kept.inf", c.content);
+        char buffer[INF_LINE_SIZE];
+        std::memset(buffer, sentinel, sizeof buffer);
+        std::strcpy(buffer, "k");
+        ASSERT_EQ(get_string_from_inf_file(path.c_str(), c.section, buffer, buffer, sizeof buffer), buffer);
+        EXPECT_EQ(std::string(buffer), c.expected);
     }
 }
 

@@ -17,8 +17,9 @@
 
 namespace inffile_test {
 
-// The bytes of stack call used, or 0 when the thread could not be run.
-inline std::size_t stack_used_by(const std::function<void()>& call)
+// The bytes of stack the thread used to run call, its own start and
+// std::function's frames included, or 0 when it could not be run.
+inline std::size_t thread_stack_used_by(const std::function<void()>& call)
 {
     // Room for any lookup that a peer makes; the thread's own bookkeeping
     // sits at the top of it.
@@ -60,6 +61,19 @@ inline std::size_t stack_used_by(const std::function<void()>& call)
     }
     std::free(stack);
     return used;
+}
+
+// The bytes of stack below the frame that makes call that call used, or 0
+// when the thread could not be run.  What the thread and std::function
+// take on the way to a call is what they take to make one that does
+// nothing, and it is left out: the bound a lookup keeps is on the stack
+// below its caller.  (The measured call's own frame stays in: it is a
+// little larger than the empty one's.)
+inline std::size_t stack_used_by(const std::function<void()>& call)
+{
+    const std::size_t used = thread_stack_used_by(call);
+    const std::size_t on_the_way = thread_stack_used_by([] {});
+    return used > on_the_way ? used - on_the_way : 0;
 }
 
 }  // namespace inffile_test
