@@ -176,7 +176,10 @@ int main(int argc, char** argv)
     const long before = allocations.load();
     inffile_probe_measured(&call, count);
     const long allocated = allocations.load() - before;
-    const std::size_t stack = inffile_test::stack_used_by([&] { look_up(call); });
+    const std::size_t stack = inffile_test::stack_used_by([&](inffile_test::stack_mark& mark) {
+        mark();
+        look_up(call);
+    });
     // Whole numbers as such; a share of a one-time allocation as a fraction.
     if (count > 0 && allocated % count != 0) {
         std::printf("%.2f %zu\n", static_cast<double>(allocated) / static_cast<double>(count), stack);

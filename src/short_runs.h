@@ -191,7 +191,7 @@ inline const char* find_any_of(const char* text, std::size_t size, Bytes... byte
     return find_flagged(text, size, flags_of, bytes...);
 }
 
-// The same for two bytes or more, all below 0x80, by a test that asks once
+// The same for two bytes or more, all below 0x7f, by a test that asks once
 // a word whether it holds a byte below the largest of them plus one: fewer
 // instructions than a pattern a byte, for false alarms on the other bytes
 // below it.  For runs that seldom hold those, such as a name's or a value's
@@ -201,13 +201,14 @@ template <char... Bytes>
 inline const char* find_first_of(const char* text, std::size_t size) noexcept
 {
     static_assert(sizeof...(Bytes) >= 2, "for one byte, a pattern costs no more");
-    static_assert(((static_cast<unsigned char>(Bytes) < 0x80) && ...), "the test below misses bytes of 0x80 and above");
+    static_assert(((static_cast<unsigned char>(Bytes) < 0x7f) && ...), "the test below misses bytes of 0x7f and above");
     constexpr word limit_byte = std::max({static_cast<word>(static_cast<unsigned char>(Bytes))...}) + 1;
     const word ones = in_register(~word{0} / 0xff);
     const word tops = in_register(ones << 7);
     const word limit = in_register(ones * limit_byte);
-    // A byte below limit, borrowing from none below it, leaves its top bit
-    // set, where its own was clear.
+    // A byte below limit leaves its top bit set, where its own was clear,
+    // whether or not the byte below it borrows: with limit at most 0x7f,
+    // even a zero byte that lends one more stays at 0x80 or above.
     const auto flags_of = [&](word value) noexcept { return (value - limit) & ~value & tops; };
     return find_flagged(text, size, flags_of, Bytes...);
 }

@@ -131,7 +131,7 @@ struct word_scan {
         const auto may_hold = [&](const char* at) { return flags_of(load(at)); };
         // The bytes of the word at at that its flags mark, in order, no
         // further than the first match accepted: accept may remember what
-        // it took.  A flag may be false, so each byte is compared.
+        // it took.  A flag may be false, so each flagged byte is compared.
         const auto accepted_in = [&](const char* at, Word flags) -> const char* {
             for (Word mask = flags & top_bits; mask != 0; mask = without_first_byte(mask)) {
                 const char* byte = at + first_byte(mask);

@@ -180,7 +180,7 @@ std::vector<std::string> reader_search(const std::string& bytes, const std::stri
 {
     const open_file file(bytes);
     line_reader reader(file.fd(), with_spare);
-    const std::string kept(inffile::spare_size, 'k');
+    const std::string kept(inffile::spare_size, 'Q');  // not the probe, which the sentinel repeats
     if (with_spare) {
         std::memcpy(reader.spare(), kept.data(), kept.size());
     }
@@ -322,7 +322,7 @@ TEST(SearchLine, LeavesItsSpareBytesToTheCaller)
     {
         const open_file file(bytes);
         line_reader reader(file.fd(), true);
-        const std::string kept(inffile::spare_size, 'k');
+        const std::string kept(inffile::spare_size, 'Q');  // not the probe, which the sentinel repeats
         std::memcpy(reader.spare(), kept.data(), kept.size());
         std::vector<std::string> lines;
         raw_line line;

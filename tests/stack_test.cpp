@@ -28,14 +28,18 @@ std::string large_file()
     return content + "[last]\nk = 9\n";
 }
 
-using measured_calls = std::vector<std::pair<const char*, std::function<void()>>>;
+// Each call marks where its caller stands right before the lookup: the
+// bound is on the stack below the caller's stack pointer.
+using inffile_test::stack_mark;
+using measured_calls = std::vector<std::pair<const char*, std::function<void(stack_mark&)>>>;
 
 void expect_within_bound(const measured_calls& calls)
 {
     for (const auto& [what, call] : calls) {
-        call();  // binds the call's symbols before its stack is measured
+        stack_mark unmeasured;
+        call(unmeasured);  // binds the call's symbols before its stack is measured
         const std::size_t used = inffile_test::stack_used_by(call);
-        ASSERT_GT(used, 0U) << what << ": no thread";
+        ASSERT_GT(used, 0U) << what << ": no thread, or no mark";
         EXPECT_LE(used, std::size_t{INF_STACK_MAX}) << what;
         testing::Test::RecordProperty(what, static_cast<int>(used));
     }
@@ -61,12 +65,12 @@ TEST(Stack, EveryCallStaysWithinTheBoundTheHeaderStates)
     char dst[INF_LINE_SIZE];
     int32_t value = 0;
     expect_within_bound({
-        {"a key in the first section", [&] { get_string_from_inf_file(file, "s0", "k", dst, sizeof dst); }},
-        {"a key in the last section", [&] { get_string_from_inf_file(file, "last", "k", dst, sizeof dst); }},
-        {"an absent section", [&] { get_string_from_inf_file(file, "none", "k", dst, sizeof dst); }},
-        {"the whole file", [&] { get_string_from_inf_file(file, nullptr, "k", dst, sizeof dst); }},
-        {"an integer", [&] { get_integer_from_inf_file(file, "last", "k"); }},
-        {"an integer with a status", [&] { get_integer_from_inf_file_v2(file, nullptr, "long", &value); }},
+        {"a key in the first section", [&](stack_mark& mark) { mark(); get_string_from_inf_file(file, "s0", "k", dst, sizeof dst); }},
+        {"a key in the last section", [&](stack_mark& mark) { mark(); get_string_from_inf_file(file, "last", "k", dst, sizeof dst); }},
+        {"an absent section", [&](stack_mark& mark) { mark(); get_string_from_inf_file(file, "none", "k", dst, sizeof dst); }},
+        {"the whole file", [&](stack_mark& mark) { mark(); get_string_from_inf_file(file, nullptr, "k", dst, sizeof dst); }},
+        {"an integer", [&](stack_mark& mark) { mark(); get_integer_from_inf_file(file, "last", "k"); }},
+        {"an integer with a status", [&](stack_mark& mark) { mark(); get_integer_from_inf_file_v2(file, nullptr, "long", &value); }},
     });
 }
 
@@ -88,10 +92,10 @@ TEST_F(StackOnPlatformFile, EveryCallStaysWithinTheBoundTheHeaderStates)
     int32_t checked = -1;
     int32_t found = 0;
     expect_within_bound({
-        {"a string", [&] { string = get_string_from_platform_inf("last", "k", dst, sizeof dst); }},
-        {"an integer", [&] { integer = get_integer_from_platform_inf("last", "k"); }},
-        {"an integer with a status", [&] { status = get_integer_from_platform_inf_v2(nullptr, "long", &value); }},
-        {"a section", [&] { checked = check_section_in_inf_file("last", &found); }},
+        {"a string", [&](stack_mark& mark) { mark(); string = get_string_from_platform_inf("last", "k", dst, sizeof dst); }},
+        {"an integer", [&](stack_mark& mark) { mark(); integer = get_integer_from_platform_inf("last", "k"); }},
+        {"an integer with a status", [&](stack_mark& mark) { mark(); status = get_integer_from_platform_inf_v2(nullptr, "long", &value); }},
+        {"a section", [&](stack_mark& mark) { mark(); checked = check_section_in_inf_file("last", &found); }},
     });
     // Each call found what it looked for, so it scanned the file.
     EXPECT_EQ(string, dst);

@@ -1,6 +1,6 @@
 // How much stack a call uses, measured rather than guessed from the code:
 // the call runs on a thread whose stack was first filled with a pattern,
-// and every byte below the thread's first frame that no longer holds the
+// and every byte below its caller's stack pointer that no longer holds the
 // pattern was written by the call or by what it called.
 //
 // A frame that reserves bytes it never writes is not seen, so a test
@@ -17,9 +17,37 @@
 
 namespace inffile_test {
 
-// The bytes of stack the thread used to run call, its own start and
-// std::function's frames included, or 0 when it could not be run.
-inline std::size_t thread_stack_used_by(const std::function<void()>& call)
+// Where the caller of a measured call stands: the measured code calls the
+// mark right before the call it measures, and the mark, inlined into that
+// code even unoptimised, takes its stack pointer.  Where the processor has
+// no way known here to read it, the mark takes the address of a byte of
+// the caller's frame, which lies above it: the call then seems to use a
+// little more than it does, never less.
+class stack_mark {
+public:
+    [[gnu::always_inline]] inline void operator()() noexcept
+    {
+#if defined(__x86_64__)
+        asm volatile("mov %%rsp, %0" : "=r"(at_));
+#elif defined(__powerpc__)
+        asm volatile("mr %0, 1" : "=r"(at_));
+#else
+        volatile unsigned char in_frame = 0;
+        at_ = const_cast<const unsigned char*>(&in_frame);
+#endif
+    }
+
+    const unsigned char* at() const noexcept { return at_; }
+
+private:
+    const unsigned char* at_ = nullptr;
+};
+
+// The bytes of stack below the mark that the rest of call used, or 0 when
+// the thread could not be run or call set no mark.  The painted stack is
+// read on the thread itself, as soon as call returns: what the thread
+// writes as it ends is not call's.
+inline std::size_t stack_used_by(const std::function<void(stack_mark&)>& call)
 {
     // Room for any lookup that a peer makes; the thread's own bookkeeping
     // sits at the top of it.
@@ -27,13 +55,23 @@ inline std::size_t thread_stack_used_by(const std::function<void()>& call)
     constexpr unsigned char paint = 0xa5;
 
     struct run {
-        const std::function<void()>* call;
-        const unsigned char* first_frame;
+        const std::function<void(stack_mark&)>* call;
+        const unsigned char* stack;
+        std::size_t used;
     };
     const auto body = [](void* argument) -> void* {
         auto* state = static_cast<run*>(argument);
-        state->first_frame = static_cast<const unsigned char*>(__builtin_frame_address(0));
-        (*state->call)();
+        stack_mark mark;
+        (*state->call)(mark);
+        const unsigned char* const origin = mark.at();
+        if (origin == nullptr) {
+            return nullptr;
+        }
+        const unsigned char* deepest = state->stack;
+        while (deepest < origin && *deepest == paint) {
+            ++deepest;
+        }
+        state->used = static_cast<std::size_t>(origin - deepest);
         return nullptr;
     };
 
@@ -42,7 +80,7 @@ inline std::size_t thread_stack_used_by(const std::function<void()>& call)
         return 0;
     }
     std::memset(stack, paint, stack_size);
-    run state{&call, nullptr};
+    run state{&call, stack, 0};
     pthread_attr_t attributes;
     pthread_t thread;
     bool ran = false;
@@ -51,29 +89,8 @@ inline std::size_t thread_stack_used_by(const std::function<void()>& call)
               pthread_create(&thread, &attributes, body, &state) == 0 && pthread_join(thread, nullptr) == 0;
         pthread_attr_destroy(&attributes);
     }
-    std::size_t used = 0;
-    if (ran) {
-        const unsigned char* deepest = stack;
-        while (deepest < state.first_frame && *deepest == paint) {
-            ++deepest;
-        }
-        used = static_cast<std::size_t>(state.first_frame - deepest);
-    }
     std::free(stack);
-    return used;
-}
-
-// The bytes of stack below the frame that makes call that call used, or 0
-// when the thread could not be run.  What the thread and std::function
-// take on the way to a call is what they take to make one that does
-// nothing, and it is left out: the bound a lookup keeps is on the stack
-// below its caller.  (The measured call's own frame stays in: it is a
-// little larger than the empty one's.)
-inline std::size_t stack_used_by(const std::function<void()>& call)
-{
-    const std::size_t used = thread_stack_used_by(call);
-    const std::size_t on_the_way = thread_stack_used_by([] {});
-    return used > on_the_way ? used - on_the_way : 0;
+    return ran ? state.used : 0;
 }
 
 }  // namespace inffile_test
