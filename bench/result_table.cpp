@@ -139,7 +139,7 @@ void result_table::print(std::ostream& out, const std::string& probes_path) cons
     out << "One lookup, open to close: the median of " << repetitions
         << " repetitions, its ratio to the floor on the same file, and the interquartile range.\n"
            "Instructions: user space, by callgrind.  Allocations: heap blocks asked for.  Stack: bytes "
-           "of a painted thread stack that the lookup wrote.\n\n"
+           "of a painted thread stack that the lookup wrote below its caller's stack pointer.\n\n"
            "| file | lookup | implementation | median µs | × floor | spread | instructions | allocations "
            "| stack bytes |\n"
            "|---|---|---|--:|--:|--:|--:|--:|--:|\n";
