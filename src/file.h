@@ -6,10 +6,7 @@
 
 #include <cstddef>
 
-// Hidden, declarations included: a call to one of these from a file that
-// does not define it is then a plain local call, where the board's
-// position-independent code would first set up its table of global
-// addresses in every function that makes one.
+// Hidden, declarations included, for the reason line_reader.h gives.
 #pragma GCC visibility push(hidden)
 namespace inffile::file {
 
