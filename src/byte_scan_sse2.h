@@ -5,14 +5,21 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 namespace inffile {
 
 struct sse2_scan {
+    // Bytes compared before a branch: four vectors.  A settings file holds
+    // a "[" every hundred bytes or so, and a branch taken that often is
+    // mispredicted every time it is taken: the fewer branches the better.
+    static constexpr std::size_t block = 64;
+
     // The bytes a scan before a sentinel reads past its end, as word_scan.h
     // has it: before a sentinel, the caller has set them to first.
-    static constexpr std::size_t sentinel_size = 32;
+    static constexpr std::size_t sentinel_size = block;
 
     template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
@@ -20,32 +27,21 @@ struct sse2_scan {
     {
         const __m128i pattern_first = _mm_set1_epi8(first);
         const __m128i pattern_second = _mm_set1_epi8(second);
-        const auto equal = [&](const char* at) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            __m128i same = _mm_cmpeq_epi8(bytes, pattern_first);
-            if constexpr (either) {
-                same = _mm_or_si128(same, _mm_cmpeq_epi8(bytes, pattern_second));
-            }
-            return static_cast<unsigned>(_mm_movemask_epi8(same));
-        };
-        if constexpr (before_sentinel) {
-            for (;; from += 32) {
-                for (unsigned found = equal(from) | equal(from + 16) << 16; found != 0; found &= found - 1) {
-                    const char* at = from + __builtin_ctz(found);
-                    if (at >= end) {
-                        return nullptr;
-                    }
-                    if (accept(at)) {
-                        return at;
-                    }
+        for (;; from += block) {
+            // Before a sentinel, the blocks run on until the sentinel's.
+            if constexpr (!before_sentinel) {
+                if (end - from < static_cast<std::ptrdiff_t>(block)) {
+                    break;
                 }
             }
-        }
-        for (; end - from >= 32; from += 32) {
-            for (unsigned found = equal(from) | equal(from + 16) << 16; found != 0; found &= found - 1) {
-                const char* at = from + __builtin_ctz(found);
-                if (accept(at)) {
-                    return at;
+            for (std::uint64_t found = matches_in_block<either>(from, pattern_first, pattern_second); found != 0;
+                 found &= found - 1) {
+                const char* match = from + std::countr_zero(found);
+                if (before_sentinel && match >= end) {
+                    return nullptr;
+                }
+                if (accept(match)) {
+                    return match;
                 }
             }
         }
@@ -64,6 +60,35 @@ struct sse2_scan {
     static const char* find(const char* from, const char* end, char byte) noexcept
     {
         return find_accepted<false>(from, end, byte, byte, [](const char*) { return true; });
+    }
+
+private:
+    // One bit for each byte of the block at at that is first (or second),
+    // in the order of memory; 0, from one test, for a block without any.
+    // A function of its own, so that an unoptimised build keeps its vectors
+    // in a frame that has gone before accept is called.
+    template <bool either>
+    static std::uint64_t matches_in_block(const char* at, __m128i pattern_first, __m128i pattern_second) noexcept
+    {
+        const auto same = [&](std::size_t offset) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+            __m128i equal = _mm_cmpeq_epi8(bytes, pattern_first);
+            if constexpr (either) {
+                equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes, pattern_second));
+            }
+            return equal;
+        };
+        const __m128i same0 = same(0);
+        const __m128i same1 = same(16);
+        const __m128i same2 = same(32);
+        const __m128i same3 = same(48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(same0, same1), _mm_or_si128(same2, same3))) == 0) [[likely]] {
+            return 0;
+        }
+        const auto bits = [](__m128i equal) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(equal)));
+        };
+        return bits(same0) | bits(same1) << 16 | bits(same2) << 32 | bits(same3) << 48;
     }
 };
 
