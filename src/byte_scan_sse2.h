@@ -1,6 +1,6 @@
-// The bulk scans 16 bytes at a time with SSE2, which every x86-64 processor
-// has: on a large file the host's lookups are bound by these scans once the
-// reads are paid.  They find what word_scan.h finds; the board runs that.
+// The bulk scans with SSE2, which every x86-64 processor has: on a large
+// file the host's lookups are bound by these scans once the reads are paid.
+// They find what word_scan.h finds; the board runs that.
 #pragma once
 
 #include <emmintrin.h>
