@@ -13,8 +13,9 @@ namespace inffile {
 
 struct sse2_scan {
     // Bytes compared before a branch: four vectors.  A settings file holds
-    // a "[" every hundred bytes or so, and a branch taken that often is
-    // mispredicted every time it is taken: the fewer branches the better.
+    // a "[" every hundred bytes or so, and a branch taken that often, at no
+    // pattern the processor can learn, is mostly mispredicted when taken:
+    // the fewer such branches the better.
     static constexpr std::size_t block = 64;
 
     // The bytes a scan before a sentinel reads past its end, as word_scan.h
