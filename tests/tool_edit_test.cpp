@@ -521,14 +521,20 @@ TEST(ToolEdit, AKilledEditLeavesTheOldOrTheNewFile)
 }
 
 // Many editors at once, each setting a key of its own, on a file that does
-// not exist yet: every key is there afterwards.  Each waits on the lock of
-// the one before, and finds a new file under the name when that one is done.
+// not exist yet, and then on the file they made: every edit succeeds and
+// every key is there afterwards.  Each waits on the lock of the one before,
+// and finds a new file under the name when that one is done.  The race to
+// create the file is run again on a new file, since one that the name
+// gains while an editor looks it up is the rarer case.
 TEST(ToolEdit, ConcurrentEditsLoseNothing)
 {
     const scratch_dir scratch;
     const std::string path = scratch.path() + "/platform.inf";
     constexpr int editors = 12;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 6; ++round) {
+        if (round % 2 == 0) {
+            ::unlink(path.c_str());
+        }
         std::vector<pid_t> children;
         for (int editor = 0; editor < editors; ++editor) {
             const std::string key = "key" + std::to_string(editor);

@@ -65,6 +65,43 @@ bool lock(int fd)
     }
 }
 
+// The path of the file that name gives, every symbolic link followed, or
+// where a new file of that name goes when there is none; nullopt, the
+// reason told, when there is neither.
+std::optional<std::string> target_of(const std::string& name)
+{
+    for (int attempt = 0; attempt < lock_attempts; ++attempt) {
+        if (std::optional<std::string> target = resolved(name)) {
+            return target;
+        }
+        const int error = errno;
+        struct stat link {};
+        if (error != ENOENT) {
+            print_file_error("open", name, error);
+            return std::nullopt;
+        }
+        if (::lstat(name.c_str(), &link) != 0) {
+            // Not there: a new file in the name's folder.
+            const std::optional<std::string> folder = resolved(folder_of(name));
+            if (!folder) {
+                print_file_error("open", name, errno);
+                return std::nullopt;
+            }
+            return (*folder == "/" ? "" : *folder) + "/" + base_of(name);
+        }
+        if (S_ISLNK(link.st_mode)) {
+            // A symbolic link to nothing, whose target is not this tool's
+            // to invent.
+            print_file_error("open", name, error);
+            return std::nullopt;
+        }
+        // The name is there now: another editor created it after the name
+        // was resolved.  It is resolved again.
+    }
+    print_error("cannot open '" + name + "': other editors kept creating and removing it");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<edited_file> edited_file::open(const std::string& name)
@@ -72,22 +109,9 @@ std::optional<edited_file> edited_file::open(const std::string& name)
     // The folder of the file itself, not of a link to it, is where the new
     // file goes: a rename across folders can fail, and would replace the
     // link rather than edit what it points to.
-    std::optional<std::string> target = resolved(name);
+    const std::optional<std::string> target = target_of(name);
     if (!target) {
-        // Not there: a new file, unless the name is a symbolic link to
-        // nothing, whose target is not this tool's to invent.
-        const int error = errno;
-        struct stat link {};
-        if (error != ENOENT || ::lstat(name.c_str(), &link) == 0) {
-            print_file_error("open", name, error);
-            return std::nullopt;
-        }
-        const std::optional<std::string> folder = resolved(folder_of(name));
-        if (!folder) {
-            print_file_error("open", name, errno);
-            return std::nullopt;
-        }
-        target = (*folder == "/" ? "" : *folder) + "/" + base_of(name);
+        return std::nullopt;
     }
     edited_file file(name, *target, folder_of(*target));
     for (int attempt = 0; attempt < lock_attempts; ++attempt) {
