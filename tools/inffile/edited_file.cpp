@@ -16,8 +16,9 @@ namespace inffile_tool {
 namespace {
 
 // How often the name may turn out to give another file than the one just
-// locked before the edit gives up: each time, another editor replaced it
-// in between, so this is reached only when others edit without pause.
+// looked up or locked before the edit gives up: each time, another editor
+// created or replaced it in between, so this is reached only when others
+// edit without pause.
 constexpr int lock_attempts = 1000;
 
 // path resolved: every symbolic link followed, no "." or ".." left.
