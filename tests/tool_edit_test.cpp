@@ -8,12 +8,16 @@
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
@@ -349,39 +353,155 @@ TEST(ToolEdit, EditsTheTargetOfALinkAndKeepsItsMode)
     EXPECT_EQ(refused.err, "inffile: cannot open '" + dangling + "': No such file or directory\n");
 }
 
+// The words that run the tool as nobody (uid and gid 65534), with the
+// groups that setpriv_groups gives (--clear-groups, --groups=...).  Empty
+// when the test does not run as root, and so runs the tool as its own
+// user; nullopt when it runs as root without setpriv.
+std::optional<std::vector<std::string>> as_nobody(const scratch_dir& scratch,
+                                                  const std::string& setpriv_groups = "--clear-groups")
+{
+    if (::geteuid() != 0) {
+        return std::vector<std::string>{};
+    }
+    if (inffile_test::run_process({"setpriv", "--version"}).status != 0) {
+        return std::nullopt;
+    }
+    // A coverage build's tool writes its counts when it exits, into the
+    // build folder, where nobody may not: GCOV_PREFIX sends them to a
+    // folder of the test's, so that standard error holds the tool's words
+    // alone.  Other builds ignore it.
+    const std::string counts = scratch.path() + "/counts";
+    ::mkdir(counts.c_str(), 0777);
+    ::chmod(counts.c_str(), 0777);
+    return std::vector<std::string>{"env",           "GCOV_PREFIX=" + counts, "setpriv", "--reuid=65534",
+                                    "--regid=65534", setpriv_groups};
+}
+
 // A folder the editor may not write: exit 2 with the reason, and the old
 // file as it was.  Root may write any folder, so the tool runs as nobody.
 TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
 {
-    std::vector<std::string> as_nobody;
-    const bool as_root = ::geteuid() == 0;
-    if (as_root && inffile_test::run_process({"setpriv", "--version"}).status != 0) {
+    const scratch_dir scratch;
+    const auto runner = as_nobody(scratch);
+    if (!runner) {
         GTEST_SKIP() << "setpriv is not installed, and root writes any folder";
     }
-    const scratch_dir scratch;
     ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
-    if (as_root) {
-        // A coverage build's tool writes its counts when it exits, into the
-        // build folder, where nobody may not: GCOV_PREFIX sends them to a
-        // folder of the test's, so that standard error holds the tool's
-        // words alone.  Other builds ignore it.
-        const std::string counts = scratch.path() + "/counts";
-        ::mkdir(counts.c_str(), 0777);
-        ::chmod(counts.c_str(), 0777);
-        as_nobody = {"env", "GCOV_PREFIX=" + counts, "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
     const std::string folder = scratch.path() + "/locked";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string path = scratch.write("locked/platform.inf", "[net]\nport = 80\n");
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    const process_result result = run_tool(INFFILE_TOOL, {"set", "-f", path, "-s", "net", "port", "1"}, as_nobody);
+    const process_result result = run_tool(INFFILE_TOOL, {"set", "-f", path, "-s", "net", "port", "1"}, *runner);
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "inffile: cannot create a new file in '" + folder +
                               "': Permission denied; '" + path + "' is unchanged\n");
     EXPECT_EQ(read_file(path), "[net]\nport = 80\n");
     EXPECT_EQ(names_in(folder), std::set<std::string>{"platform.inf"});
+}
+
+// The folder lets the editor put a new file in the old one's place, but
+// the edit must not change who may read or write the file: a file whose
+// mode does not let the editor write it, and one whose owner or group the
+// new file cannot keep, are refused, and a group the editor is in is kept.
+// Giving away a file takes root, so the tool runs as nobody, in a folder
+// of nobody's.
+TEST(ToolEdit, KeepsWhoMayUseTheFileOrEditsNothing)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make files of other users and groups";
+    }
+    struct access_case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        std::string groups;  // nobody's, as setpriv sets them
+        std::string error;   // empty: the edit is made
+    };
+    const std::vector<access_case> cases = {
+        {"a group nobody is in", 65534, 100, 0640, "--groups=100", ""},
+        {"a group nobody is not in", 65534, 100, 0640, "--clear-groups", "owner and group"},
+        {"another user's file that nobody may write", 0, 0, 0666, "--clear-groups", "owner and group"},
+        {"nobody's own file without write permission", 65534, 65534, 0444, "--clear-groups", "write"},
+    };
+    const std::string before = "[net]\nport = 80\n";
+    for (const access_case& c : cases) {
+        const scratch_dir scratch;
+        const auto runner = as_nobody(scratch, c.groups);
+        if (!runner) {
+            GTEST_SKIP() << "setpriv is not installed";
+        }
+        ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+        const std::string folder = scratch.path() + "/nobody";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        const std::string path = scratch.write("nobody/platform.inf", before);
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+
+        const process_result result =
+            run_tool(INFFILE_TOOL, {"set", "-f", path, "-s", "net", "port", "1"}, *runner);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.owner) << c.what;
+        EXPECT_EQ(info.st_gid, c.group) << c.what;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(names_in(folder), std::set<std::string>{"platform.inf"}) << c.what;
+        if (c.error.empty()) {
+            EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+            EXPECT_EQ(read_file(path), "[net]\nport = 1\n") << c.what;
+            continue;
+        }
+        EXPECT_EQ(result.status, 2) << c.what;
+        EXPECT_EQ(read_file(path), before) << c.what;
+        if (c.error == "write") {
+            EXPECT_EQ(result.err, "inffile: cannot write '" + path + "': Permission denied\n") << c.what;
+        } else {
+            EXPECT_TRUE(result.err.starts_with("inffile: cannot give the old file's owner and group to '" + folder +
+                                               "/.platform.inf.inffile-"))
+                << c.what << ": " << result.err;
+            EXPECT_TRUE(result.err.ends_with("': Operation not permitted; '" + path + "' is unchanged\n"))
+                << c.what << ": " << result.err;
+        }
+    }
+}
+
+// What the mode does not carry, an access control list or a security
+// label, is kept too: the new file gets every extended attribute of the
+// old one.  Shown with one of the user namespace, which any owner may set.
+TEST(ToolEdit, KeepsTheExtendedAttributes)
+{
+    const scratch_dir scratch;
+    const std::string path = scratch.write("platform.inf", "[net]\nport = 80\n");
+    const std::string note = "written at manufacture";
+    if (::setxattr(path.c_str(), "user.inffile.note", note.data(), note.size(), 0) != 0) {
+        GTEST_SKIP() << "the scratch folder's file system keeps no extended attributes: " << std::strerror(errno);
+    }
+    const process_result result = inffile({"set", "-f", path, "-s", "net", "port", "1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
+    std::string kept(64, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), "user.inffile.note", kept.data(), kept.size());
+    ASSERT_GE(size, 0) << std::strerror(errno);
+    kept.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(kept, note);
+}
+
+// Only a regular file is replaced by a new one.  A FIFO is refused at once,
+// without waiting for a writer: the timeout ends a tool that waits.
+TEST(ToolEdit, RefusesWhatIsNotARegularFile)
+{
+    const scratch_dir scratch;
+    const std::string fifo = scratch.path() + "/fifo.inf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, scratch.path(), std::string("/dev/null")}) {
+        const process_result result = run_tool(INFFILE_TOOL, {"set", "-f", path, "k", "1"}, {"timeout", "60"});
+        EXPECT_EQ(result.status, 2) << path;
+        EXPECT_EQ(result.err, "inffile: refused: '" + path +
+                                  "' is not a regular file: only a file is replaced by a new one\n");
+    }
 }
 
 // Each write, flush, rename and close of the replacement failing in turn,
@@ -518,6 +638,70 @@ TEST(ToolEdit, AKilledEditLeavesTheOldOrTheNewFile)
         }
     }
     EXPECT_GT(killed, 0) << "every edit ended before its kill";
+}
+
+// The inode of the file at path, as /proc/locks shows it; 0 when none.
+ino_t inode_of(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Whether some process waits for a flock() of the file whose inode is
+// given: /proc/locks shows a waiter's line with "->", and the inode after
+// the device's numbers.
+bool lock_awaited(ino_t inode)
+{
+    const std::string locks = read_file("/proc/locks");
+    const std::string inode_field = ":" + std::to_string(inode) + " ";
+    std::size_t start = 0;
+    while (start < locks.size()) {
+        std::size_t end = locks.find('\n', start);
+        if (end == std::string::npos) {
+            end = locks.size();
+        }
+        const std::string_view line(locks.data() + start, end - start);
+        if (line.find("-> FLOCK") != std::string_view::npos && line.find(inode_field) != std::string_view::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The name an editor waits on is made a symbolic link to another file
+// while it waits for the lock: the editor follows the name as it is now,
+// edits the link's target, and leaves the link a link.  Had it taken the
+// file it first found under the name, or the link's target read under the
+// old file's name, the link would be replaced by a file.
+TEST(ToolEdit, FollowsTheNameAsItIsOnceTheLockIsHeld)
+{
+    const scratch_dir scratch;
+    const std::string path = scratch.write("platform.inf", "[net]\nport = 80\n");
+    const std::string other = scratch.write("other.inf", "[net]\nport = 81\n");
+    const ino_t inode = inode_of(path);
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", "1"});
+    ASSERT_GT(child, 0);
+    for (int wait = 0; wait < 6000 && !lock_awaited(inode); ++wait) {
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    const bool waited = lock_awaited(inode);
+    const std::string link = scratch.path() + "/link";
+    ASSERT_EQ(::symlink("other.inf", link.c_str()), 0);
+    ASSERT_EQ(::rename(link.c_str(), path.c_str()), 0);
+    ::close(held);
+    ASSERT_TRUE(waited) << "the editor never waited for the lock";
+    EXPECT_EQ(wait_for(child), 0);
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read_file(other), "[net]\nport = 1\n");
+    EXPECT_EQ(names_in(scratch.path()), (std::set<std::string>{"other.inf", "platform.inf"}));
 }
 
 // Many editors at once, each setting a key of its own, on a file that does

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,6 +67,59 @@ bool lock(int fd)
     }
 }
 
+// The names of fd's extended attributes, each ended by a zero byte; nullopt
+// with errno set when they cannot be listed.  A file system without them
+// lists none.
+std::optional<std::string> attribute_names(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP ? std::optional<std::string>("") : std::nullopt;
+        }
+        std::string names(static_cast<std::size_t>(size), '\0');
+        const ssize_t listed = ::flistxattr(fd, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            return names;
+        }
+        if (errno != ERANGE) {
+            return std::nullopt;
+        }
+        // The list grew in between: measure it again.
+    }
+}
+
+// Gives to the extended attributes of from: its access control list and
+// security label among them, which the mode alone does not carry.  The
+// name of the attribute that could not be copied, empty when none could be
+// listed, with errno set; nullopt when all were.
+std::optional<std::string> copy_attributes(int from, int to)
+{
+    const std::optional<std::string> names = attribute_names(from);
+    if (!names) {
+        return "";
+    }
+    for (std::size_t at = 0; at < names->size();) {
+        const std::string name = names->c_str() + at;
+        at += name.size() + 1;
+        std::string value;
+        ssize_t size = 0;
+        do {
+            size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+            if (size < 0) {
+                return name;
+            }
+            value.resize(static_cast<std::size_t>(size));
+            size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+        } while (size < 0 && errno == ERANGE);
+        if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 // The path of the file that name gives, every symbolic link followed, or
 // where a new file of that name goes when there is none; nullopt, the
 // reason told, when there is neither.
@@ -107,19 +161,28 @@ std::optional<std::string> target_of(const std::string& name)
 
 std::optional<edited_file> edited_file::open(const std::string& name)
 {
-    // The folder of the file itself, not of a link to it, is where the new
-    // file goes: a rename across folders can fail, and would replace the
-    // link rather than edit what it points to.
-    const std::optional<std::string> target = target_of(name);
-    if (!target) {
-        return std::nullopt;
-    }
-    edited_file file(name, *target, folder_of(*target));
     for (int attempt = 0; attempt < lock_attempts; ++attempt) {
-        const int fd = ::open(file.target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        // The folder of the file itself, not of a link to it, is where the
+        // new file goes: a rename across folders can fail, and would
+        // replace the link rather than edit what it points to.  The name is
+        // resolved again on every attempt, as the file it gives may have
+        // changed.
+        const std::optional<std::string> target = target_of(name);
+        if (!target) {
+            return std::nullopt;
+        }
+        edited_file file(name, *target, folder_of(*target));
+        // The target has every link followed, so a link found there now
+        // was put there since (O_NOFOLLOW fails then), and the name is
+        // looked up again.  Without O_NONBLOCK the open of a FIFO would
+        // wait for a writer before it could be refused.
+        const int fd = ::open(file.target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) {
             if (errno == ENOENT) {
                 return file;  // does not exist (any longer): it will be created
+            }
+            if (errno == ELOOP) {
+                continue;
             }
             print_file_error("open", name, errno);
             return std::nullopt;
@@ -130,7 +193,8 @@ std::optional<edited_file> edited_file::open(const std::string& name)
             ::close(fd);
             return std::nullopt;
         }
-        if (::stat(file.target_.c_str(), &named) != 0 || named.st_dev != file.info_.st_dev ||
+        // lstat: a link put in the file's place is not the file.
+        if (::lstat(file.target_.c_str(), &named) != 0 || named.st_dev != file.info_.st_dev ||
             named.st_ino != file.info_.st_ino) {
             // Another editor replaced the file while this one waited.
             ::close(fd);
@@ -145,6 +209,13 @@ std::optional<edited_file> edited_file::open(const std::string& name)
             print_error("refused: '" + name + "' has " + std::to_string(file.info_.st_nlink) +
                         " hard links: the edit writes a new file in its place, so the other names would keep "
                         "the old content");
+            return std::nullopt;
+        }
+        // The new file is put in the old one's place by a rename, which the
+        // folder's mode allows: the file's own mode must allow the edit too.
+        // (A read-only file system is said when the new file cannot be made.)
+        if (::faccessat(AT_FDCWD, file.target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != EROFS) {
+            print_file_error("write", name, errno);
             return std::nullopt;
         }
         return file;
@@ -187,13 +258,24 @@ edited_file::outcome edited_file::replace(std::string_view content) const
         return outcome::failed;
     };
     const std::string written_to = " '" + temporary + "'";
-    // The owner first: a change of owner clears the set-user-ID and
-    // set-group-ID bits that the mode may set.  Only root may give a file
-    // away; anyone else's new file is theirs.
-    if (exists() && ::geteuid() == 0 && ::fchown(fd, info_.st_uid, info_.st_gid) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail("give the old file's owner to" + written_to, error);
+    // The owner and group first: a change of owner clears the set-user-ID
+    // and set-group-ID bits that the mode may set.  Whoever may not give
+    // the new file the old one's owner and group (anyone but root, for
+    // another user's file or a group they are not in) edits nothing, so
+    // that the edit changes no one's access to the file.
+    if (exists()) {
+        if (::fchown(fd, info_.st_uid, info_.st_gid) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail("give the old file's owner and group to" + written_to, error);
+        }
+        if (const std::optional<std::string> attribute = copy_attributes(fd_, fd)) {
+            const int error = errno;
+            ::close(fd);
+            const std::string which =
+                attribute->empty() ? "extended attributes" : "extended attribute '" + *attribute + "'";
+            return fail("give the old file's " + which + " to" + written_to, error);
+        }
     }
     mode_t mode = info_.st_mode & 07777;
     if (!exists()) {

@@ -25,7 +25,8 @@ public:
     // locks it; waits while another editor holds it.  A file that does not
     // exist yet is not an error: exists() is false.  Nullopt after saying
     // why on standard error: a file that cannot be opened or locked, that
-    // is not a regular file, or that has more than one hard link.
+    // is not a regular file, that has more than one hard link, or whose
+    // mode does not let this user write it.
     static std::optional<edited_file> open(const std::string& name);
 
     edited_file(edited_file&& other) noexcept;
@@ -42,8 +43,9 @@ public:
         name_taken,  // the file did not exist, and another editor created it first: start again
         failed,      // said why on standard error
     };
-    // Writes content to a new file in the same folder, with the mode and
-    // owner of the old one (the mode a new file gets when there is none),
+    // Writes content to a new file in the same folder, with the mode,
+    // owner, group and extended attributes of the old one (the mode a new
+    // file gets when there is none),
     // flushes it to the disk, renames it over the old one and flushes the
     // folder.  Until the rename the old file stands as it was, and a
     // temporary file is removed on every failure.
