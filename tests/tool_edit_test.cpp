@@ -6,6 +6,7 @@
 #include <inffile.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -702,6 +703,45 @@ TEST(ToolEdit, FollowsTheNameAsItIsOnceTheLockIsHeld)
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(read_file(other), "[net]\nport = 1\n");
     EXPECT_EQ(names_in(scratch.path()), (std::set<std::string>{"other.inf", "platform.inf"}));
+}
+
+// A file that another process holds a write lease on, as a file server
+// does, is opened once the lease is given up: the editor waits for it, as
+// for the lock, rather than fail.
+TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
+{
+    const scratch_dir scratch;
+    const std::string path = scratch.write("platform.inf", "[net]\nport = 80\n");
+    const int held = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    // The lease's holder is told of the editor's open by SIGIO, which would
+    // end the test.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGIO, &ignore, &previous), 0);
+    if (::fcntl(held, F_SETLEASE, F_WRLCK) != 0) {
+        const int error = errno;
+        ::close(held);
+        ::sigaction(SIGIO, &previous, nullptr);
+        GTEST_SKIP() << "no lease can be taken here: " << std::strerror(error);
+    }
+    const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", "1"});
+    // While the editor's open breaks the lease, the lease shows the type it
+    // is to become.
+    bool breaking = false;
+    for (int wait = 0; wait < 6000 && !breaking; ++wait) {
+        breaking = ::fcntl(held, F_GETLEASE) != F_WRLCK;
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::fcntl(held, F_SETLEASE, F_UNLCK);
+    ::close(held);
+    ::sigaction(SIGIO, &previous, nullptr);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(breaking) << "the editor never opened the file";
+    EXPECT_EQ(wait_for(child), 0);
+    EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
 }
 
 // Many editors at once, each setting a key of its own, on a file that does

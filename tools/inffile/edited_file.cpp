@@ -67,12 +67,16 @@ bool lock(int fd)
     }
 }
 
-// The names of fd's extended attributes, each ended by a zero byte; nullopt
-// with errno set when they cannot be listed.  A file system without them
-// lists none.
+// How often a list or a value of an extended attribute may grow between
+// its measuring and its reading before the edit gives up.
+constexpr int measure_attempts = 100;
+
+// The names of fd's extended attributes that this user can read, each
+// ended by a zero byte; nullopt with errno set when they cannot be listed.
+// A file system without them lists none.
 std::optional<std::string> attribute_names(int fd)
 {
-    for (;;) {
+    for (int attempt = 0; attempt < measure_attempts; ++attempt) {
         const ssize_t size = ::flistxattr(fd, nullptr, 0);
         if (size < 0) {
             return errno == ENOTSUP ? std::optional<std::string>("") : std::nullopt;
@@ -88,12 +92,42 @@ std::optional<std::string> attribute_names(int fd)
         }
         // The list grew in between: measure it again.
     }
+    return std::nullopt;
 }
 
-// Gives to the extended attributes of from: its access control list and
-// security label among them, which the mode alone does not carry.  The
-// name of the attribute that could not be copied, empty when none could be
-// listed, with errno set; nullopt when all were.
+enum class copied { done, gone, failed };
+
+// Gives to the extended attribute name of from; gone when from lost it
+// in between, failed with errno set.
+copied copy_attribute(int from, int to, const char* name)
+{
+    for (int attempt = 0; attempt < measure_attempts; ++attempt) {
+        ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        std::string value;
+        if (size > 0) {
+            value.resize(static_cast<std::size_t>(size));
+            size = ::fgetxattr(from, name, value.data(), value.size());
+        }
+        if (size >= 0) {
+            return ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0 ? copied::done
+                                                                                                : copied::failed;
+        }
+        if (errno == ENODATA) {
+            return copied::gone;
+        }
+        if (errno != ERANGE) {
+            return copied::failed;
+        }
+        // The value grew in between: measure it again.
+    }
+    return copied::failed;
+}
+
+// Gives to the extended attributes of from that this user can read: its
+// access control list and security label among them, which the mode
+// alone does not carry.  The name of the attribute that could not be
+// copied, empty when none could be listed, with errno set; nullopt when
+// all were.
 std::optional<std::string> copy_attributes(int from, int to)
 {
     const std::optional<std::string> names = attribute_names(from);
@@ -101,23 +135,28 @@ std::optional<std::string> copy_attributes(int from, int to)
         return "";
     }
     for (std::size_t at = 0; at < names->size();) {
-        const std::string name = names->c_str() + at;
-        at += name.size() + 1;
-        std::string value;
-        ssize_t size = 0;
-        do {
-            size = ::fgetxattr(from, name.c_str(), nullptr, 0);
-            if (size < 0) {
-                return name;
-            }
-            value.resize(static_cast<std::size_t>(size));
-            size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
-        } while (size < 0 && errno == ERANGE);
-        if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
+        const char* const name = names->c_str() + at;
+        at += std::strlen(name) + 1;
+        if (copy_attribute(from, to, name) == copied::failed) {
             return name;
         }
     }
     return std::nullopt;
+}
+
+// Opens the file at target for reading, not following a link there.
+// O_NONBLOCK, so that a FIFO is not waited on for a writer before it can
+// be refused; but a file that another process holds a lease on (a file
+// server's) refuses such an open until the lease is given up, so that open
+// is made again waiting.  -1 with errno set.
+int open_target(const std::string& target)
+{
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    const int fd = ::open(target.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0 || errno != EWOULDBLOCK) {
+        return fd;
+    }
+    return ::open(target.c_str(), flags);
 }
 
 // The path of the file that name gives, every symbolic link followed, or
@@ -174,9 +213,8 @@ std::optional<edited_file> edited_file::open(const std::string& name)
         edited_file file(name, *target, folder_of(*target));
         // The target has every link followed, so a link found there now
         // was put there since (O_NOFOLLOW fails then), and the name is
-        // looked up again.  Without O_NONBLOCK the open of a FIFO would
-        // wait for a writer before it could be refused.
-        const int fd = ::open(file.target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+        // looked up again.
+        const int fd = open_target(file.target_);
         if (fd < 0) {
             if (errno == ENOENT) {
                 return file;  // does not exist (any longer): it will be created
@@ -259,12 +297,19 @@ edited_file::outcome edited_file::replace(std::string_view content) const
     };
     const std::string written_to = " '" + temporary + "'";
     // The owner and group first: a change of owner clears the set-user-ID
-    // and set-group-ID bits that the mode may set.  Whoever may not give
-    // the new file the old one's owner and group (anyone but root, for
-    // another user's file or a group they are not in) edits nothing, so
-    // that the edit changes no one's access to the file.
+    // and set-group-ID bits that the mode may set.  Who may not give the
+    // new file the old one's owner and group, or its extended attributes,
+    // edits nothing, so that no edit changes who may use the file.  Only
+    // the system knows all of its rules for that (a folder's group,
+    // capabilities, security modules), so the new file is given them and
+    // the system says.
     if (exists()) {
-        if (::fchown(fd, info_.st_uid, info_.st_gid) != 0) {
+        struct stat made {};
+        // Not given when the new file has them already (a folder's group
+        // passes to the files made in it): some file systems refuse every
+        // change of owner.
+        if (::fstat(fd, &made) != 0 || ((made.st_uid != info_.st_uid || made.st_gid != info_.st_gid) &&
+                                        ::fchown(fd, info_.st_uid, info_.st_gid) != 0)) {
             const int error = errno;
             ::close(fd);
             return fail("give the old file's owner and group to" + written_to, error);
