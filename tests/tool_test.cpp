@@ -560,8 +560,11 @@ TEST(Tool, GetsSeveralKeysInEveryFormat)
         // --format=sh: names a shell takes, single quotes, unset for a key not found.
         {{"get", "-f", path, "--format=sh", "-s", "net", "port", "mac-addr", "absent", "host"}, 1,
          "port='8080'\nmac_addr='00:11'\nunset absent\nhost='gw.local   '\n", ""},
-        {{"get", "-f", path, "--format", "sh", "--default", "d", "note", "1st", ""}, 0,
-         "note='it'\\''s $HOME `x` \"q\" \\ ; * \xc3\xa9'\n_1st='d'\n_='d'\n", ""},
+        {{"get", "-f", path, "--format", "sh", "--default", "d", "note", "1st"}, 0,
+         "note='it'\\''s $HOME `x` \"q\" \\ ; * \xc3\xa9'\n_1st='d'\n", ""},
+        // bash sets $_ after every command: a value put there is lost.
+        {{"get", "--format=sh", "port", ""}, 2, "", usage("key \"\" would set _, which the shell sets itself", "get")},
+        {{"get", "--format=sh", "-"}, 2, "", usage("key \"-\" would set _, which the shell sets itself", "get")},
         {{"get", "--format=sh", "mac-addr", "mac_addr"}, 2, "",
          usage("keys \"mac-addr\" and \"mac_addr\" would both set mac_addr", "get")},
         {{"get", "--format=sh", "-z", "k"}, 2, "", usage("--format=sh takes neither --raw nor -z", "get")},
@@ -607,6 +610,17 @@ TEST(Tool, GetIntStrictAcceptsOnlyWholeIntegers)
         // Not found stays 1, or the default.
         {{"get-int", "--strict", "-f", numbers, "-s", "a", "absent"}, 1, "", ""},
         {{"get-int", "--strict", "-f", numbers, "-s", "a", "--default", "5", "absent"}, 0, "5\n", ""},
+    });
+    // Whole digits, but more of them than the readers convert: they read
+    // the first 63 bytes, all zeros.
+    const inffile_test::scratch_dir scratch;
+    const std::string value = std::string(INF_NUMBER_SIZE - 1, '0') + "7";
+    const std::string path = scratch.write("long.inf", "long = " + value + "\n");
+    expect_runs({
+        {{"get-int", "-f", path, "long"}, 0, "0\n", ""},
+        {{"get-int", "--strict", "-f", path, "long"}, 3, "",
+         "inffile: the value of \"long\" is longer than the 63 bytes the integer readers convert, which read it as "
+         "0: \"" + value + "\\n\"\n"},
     });
 }
 
@@ -707,6 +721,18 @@ TEST(Tool, ReadsEachInputOnce)
     EXPECT_EQ(substituted.out, "v\n");
 }
 
+// A closed standard input is no input, not an empty one: a script that
+// forgot to give it must not read "not found".
+TEST(Tool, FailsOnAClosedStandardInput)
+{
+    for (const std::string_view arguments : {"-f - get k", "-f - get --default=x k", "-f - dump", "lint -"}) {
+        const process_result result = shell(tool_words() + std::string(arguments) + " <&-");
+        EXPECT_EQ(result.status, 2) << arguments;
+        EXPECT_EQ(result.out, "") << arguments;
+        EXPECT_EQ(result.err, "inffile: cannot read '-': Bad file descriptor\n") << arguments;
+    }
+}
+
 // Every command opens the file it reads once, counted by strace on the
 // host (under an emulator strace would trace the emulator).
 TEST(Tool, OpensEachFileOnce)
@@ -744,7 +770,8 @@ TEST(Tool, OpensEachFileOnce)
 
 // Completion runs bash on the completion function, as bash-completion
 // calls it, with the tool itself answering for sections and keys.
-std::vector<std::string> completions(const std::vector<std::string>& words)
+std::vector<std::string> completions(const std::vector<std::string>& words,
+                                     const std::optional<std::string>& typed = std::nullopt)
 {
     std::string script = "source /usr/share/bash-completion/bash_completion || exit 77\n"
                          "source '" INFFILE_TOOL_COMPLETION "'\n"
@@ -764,7 +791,7 @@ std::vector<std::string> completions(const std::vector<std::string>& words)
               "COMP_POINT=${#COMP_LINE}\n"
               "_inffile inffile \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
               "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    const process_result result = inffile_test::run_process({"bash", "-c", script});
+    const process_result result = inffile_test::run_process({"bash", "-c", script}, typed);
     EXPECT_EQ(result.err, "");
     std::vector<std::string> found;
     std::istringstream lines(result.out);
@@ -795,6 +822,9 @@ TEST(Tool, CompletesCommandsOptionsSectionsAndKeys)
     EXPECT_EQ(completions({"get", "--file=" + path, "--section=net", "p"}), (words{"port"}));
     // Without a section a lookup searches the whole file.
     EXPECT_EQ(completions({"-f", path, "get-int", "m"}), (words{"mac-addr", "mtu"}));
+    // Standard input is what the user types next, and not the
+    // completion's to read.
+    EXPECT_EQ(completions({"-f", "-", "get", "-s", ""}, "[typed]\n"), words{});
 }
 
 // has-section -f judges every line by the header rule: "[" first, after

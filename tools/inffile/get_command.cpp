@@ -63,7 +63,8 @@ void print_get_int_help()
           "      --default=NUMBER   print NUMBER when KEY is not found\n"
           "      --strict           fail with exit status 3 unless the value, its line\n"
           "                         terminator removed, is wholly an optional sign and\n"
-          "                         decimal digits in the 32-bit range\n" +
+          "                         decimal digits in the 32-bit range, within the 63\n"
+          "                         bytes that the integer readers convert\n" +
           null_option_help + help_option_help + "\n" + before_command_help +
           "\n"
           "Exit status: 0 found, 1 not found, 2 a usage error, a file that cannot be\n"
@@ -133,6 +134,11 @@ int run_get(const invocation& call)
         // Two keys written to one variable would leave a script one value.
         std::map<std::string, std::string> keys_of;
         for (const std::string& key : options.operands) {
+            if (shell_name(key) == "_") {
+                // bash sets $_ itself after every command, so the value
+                // would be gone before the script could read it.
+                return usage_error("get", "key " + quoted(key) + " would set _, which the shell sets itself");
+            }
             const auto [earlier, added] = keys_of.try_emplace(shell_name(key), key);
             if (!added && earlier->second != key) {
                 return usage_error("get", "keys " + quoted(earlier->second) + " and " + quoted(key) +
@@ -194,9 +200,18 @@ int run_get_int(const invocation& call)
     }
     if (options.has(strict_option)) {
         const std::string whole = file->value(section, key, INF_LINE_SIZE).value_or("");
-        if (!strict_int32(without_line_end(whole))) {
+        const auto strict = strict_int32(without_line_end(whole));
+        if (!strict) {
             print_error("the value of " + quoted(key) + " is not a decimal integer in the 32-bit range: " +
                         quoted(whole));
+            return exit_not_integer;
+        }
+        // Zeros in front can take a whole integer past what the readers
+        // convert.
+        if (*strict != inffile::decimal_to_int32(number->c_str())) {
+            print_error("the value of " + quoted(key) + " is longer than the " + std::to_string(INF_NUMBER_SIZE - 1) +
+                        " bytes the integer readers convert, which read it as " +
+                        std::to_string(inffile::decimal_to_int32(number->c_str())) + ": " + quoted(whole));
             return exit_not_integer;
         }
     }

@@ -2,8 +2,11 @@
 // for start-up scripts and for whoever writes a platform file.
 //
 //   inffile [-f FILE] [-s SECTION] [-z] COMMAND [OPTION]... [ARGUMENT]...
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,9 +109,31 @@ int run(int argc, char** argv)
     return usage_error("", "unknown command '" + std::string(wanted) + "'");
 }
 
+// Puts /dev/null on each of standard input, output and error that the
+// caller closed, open for the other direction, so that their use fails as
+// it would have (a closed standard input is not an empty one), and no file
+// the tool opens takes their place: the copy of standard input would be
+// read as its own input, or hold the tool's output.  False when one cannot
+// be filled.
+bool fill_closed_standard_descriptors()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) != fd) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (!fill_closed_standard_descriptors()) {
+        return exit_trouble;
+    }
     return finish_output(run(argc, argv));
 }
