@@ -771,9 +771,10 @@ TEST(Tool, OpensEachFileOnce)
 // Completion runs bash on the completion function, as bash-completion
 // calls it, with the tool itself answering for sections and keys.
 std::vector<std::string> completions(const std::vector<std::string>& words,
-                                     const std::optional<std::string>& typed = std::nullopt)
+                                     const std::optional<std::string>& typed = std::nullopt,
+                                     const std::string& setup = "")
 {
-    std::string script = "source /usr/share/bash-completion/bash_completion || exit 77\n"
+    std::string script = setup + "source /usr/share/bash-completion/bash_completion || exit 77\n"
                          "source '" INFFILE_TOOL_COMPLETION "'\n"
                          "inffile() { " + tool_words() + "\"$@\"; }\n"
                          "compopt() { :; }\n"  // only a completion bash itself runs may call it
@@ -825,6 +826,9 @@ TEST(Tool, CompletesCommandsOptionsSectionsAndKeys)
     // Standard input is what the user types next, and not the
     // completion's to read.
     EXPECT_EQ(completions({"-f", "-", "get", "-s", ""}, "[typed]\n"), words{});
+    // Nor is a pipe's, or a FIFO's, which might wait for a writer.
+    EXPECT_EQ(completions({"-f", "/dev/fd/3", "get", "-s", ""}, std::nullopt, "exec 3< <(printf '[piped]\\n')\n"),
+              words{});
 }
 
 // has-section -f judges every line by the header rule: "[" first, after

@@ -63,8 +63,9 @@ void print_get_int_help()
           "      --default=NUMBER   print NUMBER when KEY is not found\n"
           "      --strict           fail with exit status 3 unless the value, its line\n"
           "                         terminator removed, is wholly an optional sign and\n"
-          "                         decimal digits in the 32-bit range, within the 63\n"
-          "                         bytes that the integer readers convert\n" +
+          "                         decimal digits in the 32-bit range, and the integer\n"
+          "                         readers, which convert its first 63 bytes, read it\n"
+          "                         as that number\n" +
           null_option_help + help_option_help + "\n" + before_command_help +
           "\n"
           "Exit status: 0 found, 1 not found, 2 a usage error, a file that cannot be\n"

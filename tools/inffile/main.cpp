@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,30 +110,55 @@ int run(int argc, char** argv)
     return usage_error("", "unknown command '" + std::string(wanted) + "'");
 }
 
-// Puts /dev/null on each of standard input, output and error that the
-// caller closed, open for the other direction, so that their use fails as
-// it would have (a closed standard input is not an empty one), and no file
-// the tool opens takes their place: the copy of standard input would be
-// read as its own input, or hold the tool's output.  False when one cannot
-// be filled.
-bool fill_closed_standard_descriptors()
+// Fills each of standard input, output and error that the caller closed
+// with an end of a pipe that its use cannot take: the write end for the
+// input, the read end for the outputs.  Reading or writing them then fails
+// as it would have (a closed standard input is not an empty one), and no
+// file the tool opens takes their place: the copy of standard input would
+// be read as its own input, or hold the tool's output.  A pipe, not
+// /dev/null, so that it works before /dev is there.  0, or the errno of
+// the call that failed.
+int fill_closed_standard_descriptors()
 {
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
-            continue;
-        }
-        if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) != fd) {
-            return false;
+    bool closed[3] = {};
+    bool any = false;
+    for (int fd = 0; fd < 3; ++fd) {
+        closed[fd] = ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+        any = any || closed[fd];
+    }
+    if (!any) {
+        return 0;
+    }
+    // The pipe's ends may land on the closed descriptors themselves: moved
+    // above them first.
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return errno;
+    }
+    const int read_end = ::fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
+    const int write_end = read_end >= 0 ? ::fcntl(ends[1], F_DUPFD_CLOEXEC, 3) : -1;
+    int error = write_end >= 0 ? 0 : errno;
+    for (int fd = 0; fd < 3 && error == 0; ++fd) {
+        if (closed[fd] && ::dup2(fd == STDIN_FILENO ? write_end : read_end, fd) != fd) {
+            error = errno;
         }
     }
-    return true;
+    for (const int end : {ends[0], ends[1], read_end, write_end}) {
+        // An end the pipe put on a closed standard descriptor has been
+        // replaced there by the dup2.
+        if (end > STDERR_FILENO) {
+            ::close(end);
+        }
+    }
+    return error;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (!fill_closed_standard_descriptors()) {
+    if (const int error = fill_closed_standard_descriptors(); error != 0) {
+        print_error(std::string("cannot fill a closed standard input, output or error: ") + std::strerror(error));
         return exit_trouble;
     }
     return finish_output(run(argc, argv));
