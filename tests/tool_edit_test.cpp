@@ -357,7 +357,9 @@ TEST(ToolEdit, EditsTheTargetOfALinkAndKeepsItsMode)
 // The words that run the tool as nobody (uid and gid 65534), with the
 // groups that setpriv_groups gives (--clear-groups, --groups=...).  Empty
 // when the test does not run as root, and so runs the tool as its own
-// user; nullopt when it runs as root without setpriv.
+// user; nullopt when it runs as root without setpriv, or nobody cannot
+// reach the scratch folder (a TMPDIR inside a private folder), which it
+// opens to nobody.
 std::optional<std::vector<std::string>> as_nobody(const scratch_dir& scratch,
                                                   const std::string& setpriv_groups = "--clear-groups")
 {
@@ -367,6 +369,7 @@ std::optional<std::vector<std::string>> as_nobody(const scratch_dir& scratch,
     if (inffile_test::run_process({"setpriv", "--version"}).status != 0) {
         return std::nullopt;
     }
+    ::chmod(scratch.path().c_str(), 0755);
     // A coverage build's tool writes its counts when it exits, into the
     // build folder, where nobody may not: GCOV_PREFIX sends them to a
     // folder of the test's, so that standard error holds the tool's words
@@ -374,8 +377,14 @@ std::optional<std::vector<std::string>> as_nobody(const scratch_dir& scratch,
     const std::string counts = scratch.path() + "/counts";
     ::mkdir(counts.c_str(), 0777);
     ::chmod(counts.c_str(), 0777);
-    return std::vector<std::string>{"env",           "GCOV_PREFIX=" + counts, "setpriv", "--reuid=65534",
-                                    "--regid=65534", setpriv_groups};
+    std::vector<std::string> words = {"env", "GCOV_PREFIX=" + counts, "setpriv", "--reuid=65534", "--regid=65534",
+                                      setpriv_groups};
+    std::vector<std::string> reach = words;
+    reach.insert(reach.end(), {"test", "-w", counts});
+    if (inffile_test::run_process(reach).status != 0) {
+        return std::nullopt;
+    }
+    return words;
 }
 
 // A folder the editor may not write: exit 2 with the reason, and the old
@@ -385,9 +394,9 @@ TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
     const scratch_dir scratch;
     const auto runner = as_nobody(scratch);
     if (!runner) {
-        GTEST_SKIP() << "setpriv is not installed, and root writes any folder";
+        GTEST_SKIP() << "root writes any folder, and nobody cannot be run here: no setpriv, or no way to the "
+                        "scratch folder";
     }
-    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
     const std::string folder = scratch.path() + "/locked";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string path = scratch.write("locked/platform.inf", "[net]\nport = 80\n");
@@ -426,16 +435,17 @@ TEST(ToolEdit, KeepsWhoMayUseTheFileOrEditsNothing)
         {"a group nobody is not in", 65534, 100, 0640, "--clear-groups", "owner and group"},
         {"another user's file that nobody may write", 0, 0, 0666, "--clear-groups", "owner and group"},
         {"nobody's own file without write permission", 65534, 65534, 0444, "--clear-groups", "write"},
+        // A write by anyone but root clears these bits: given after it.
+        {"nobody's own set-user-ID and set-group-ID file", 65534, 65534, 06744, "--clear-groups", ""},
     };
     const std::string before = "[net]\nport = 80\n";
     for (const access_case& c : cases) {
         const scratch_dir scratch;
         const auto runner = as_nobody(scratch, c.groups);
         if (!runner) {
-            GTEST_SKIP() << "setpriv is not installed";
+            GTEST_SKIP() << "nobody cannot be run here: no setpriv, or no way to the scratch folder";
         }
-        ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
-        const std::string folder = scratch.path() + "/nobody";
+            const std::string folder = scratch.path() + "/nobody";
         ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
         ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
         const std::string path = scratch.write("nobody/platform.inf", before);
@@ -469,9 +479,23 @@ TEST(ToolEdit, KeepsWhoMayUseTheFileOrEditsNothing)
     }
 }
 
+// The value of the extended attribute name of path; nullopt without it.
+std::optional<std::string> attribute_of(const std::string& path, const char* name)
+{
+    std::string value(256, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0) {
+        return std::nullopt;
+    }
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
 // What the mode does not carry, an access control list or a security
 // label, is kept too: the new file gets every extended attribute of the
-// old one.  Shown with one of the user namespace, which any owner may set.
+// old one that the editor can read.  Shown with one of the user
+// namespace, which any owner may set, and, as root, with a file
+// capability, which a write or a change of owner would take away.
 TEST(ToolEdit, KeepsTheExtendedAttributes)
 {
     const scratch_dir scratch;
@@ -480,14 +504,21 @@ TEST(ToolEdit, KeepsTheExtendedAttributes)
     if (::setxattr(path.c_str(), "user.inffile.note", note.data(), note.size(), 0) != 0) {
         GTEST_SKIP() << "the scratch folder's file system keeps no extended attributes: " << std::strerror(errno);
     }
+    // Version 2 of the capability record, little-endian: effective, and
+    // CAP_NET_RAW (13) permitted.
+    const std::string capability = std::string("\x01\x00\x00\x02\x00\x20\x00\x00", 8) + std::string(12, '\0');
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(::setxattr(path.c_str(), "security.capability", capability.data(), capability.size(), 0), 0)
+            << std::strerror(errno);
+    }
     const process_result result = inffile({"set", "-f", path, "-s", "net", "port", "1"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
-    std::string kept(64, '\0');
-    const ssize_t size = ::getxattr(path.c_str(), "user.inffile.note", kept.data(), kept.size());
-    ASSERT_GE(size, 0) << std::strerror(errno);
-    kept.resize(static_cast<std::size_t>(size));
-    EXPECT_EQ(kept, note);
+    EXPECT_EQ(attribute_of(path, "user.inffile.note"), note);
+    if (as_root) {
+        EXPECT_EQ(attribute_of(path, "security.capability"), capability);
+    }
 }
 
 // Only a regular file is replaced by a new one.  A FIFO is refused at once,
@@ -677,6 +708,9 @@ bool lock_awaited(ino_t inode)
 // old file's name, the link would be replaced by a file.
 TEST(ToolEdit, FollowsTheNameAsItIsOnceTheLockIsHeld)
 {
+    if (::access("/proc/locks", R_OK) != 0) {
+        GTEST_SKIP() << "no /proc/locks shows when the editor waits for the lock";
+    }
     const scratch_dir scratch;
     const std::string path = scratch.write("platform.inf", "[net]\nport = 80\n");
     const std::string other = scratch.write("other.inf", "[net]\nport = 81\n");

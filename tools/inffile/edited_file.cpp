@@ -296,7 +296,19 @@ edited_file::outcome edited_file::replace(std::string_view content) const
         return outcome::failed;
     };
     const std::string written_to = " '" + temporary + "'";
-    // The owner and group first: a change of owner clears the set-user-ID
+    // The content first: a write takes from a file its capabilities and,
+    // for anyone but root, its set-user-ID and set-group-ID bits, which the
+    // steps after it give.
+    for (std::size_t done = 0; done < content.size();) {
+        const long written = write_calls::write_some(fd, content.data() + done, content.size() - done);
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail("write" + written_to, error);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    // Then the owner and group: a change of owner clears the set-user-ID
     // and set-group-ID bits that the mode may set.  Who may not give the
     // new file the old one's owner and group, or its extended attributes,
     // edits nothing, so that no edit changes who may use the file.  Only
@@ -332,15 +344,6 @@ edited_file::outcome edited_file::replace(std::string_view content) const
         const int error = errno;
         ::close(fd);
         return fail("give the old file's mode to" + written_to, error);
-    }
-    for (std::size_t done = 0; done < content.size();) {
-        const long written = write_calls::write_some(fd, content.data() + done, content.size() - done);
-        if (written <= 0) {
-            const int error = written < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return fail("write" + written_to, error);
-        }
-        done += static_cast<std::size_t>(written);
     }
     if (write_calls::sync(fd) != 0) {
         const int error = errno;

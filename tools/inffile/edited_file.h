@@ -44,11 +44,11 @@ public:
         failed,      // said why on standard error
     };
     // Writes content to a new file in the same folder, with the mode,
-    // owner, group and extended attributes of the old one (the mode a new
-    // file gets when there is none),
-    // flushes it to the disk, renames it over the old one and flushes the
-    // folder.  Until the rename the old file stands as it was, and a
-    // temporary file is removed on every failure.
+    // owner, group and the extended attributes that this user can read of
+    // the old one (the mode a new file gets when there is none), flushes it
+    // to the disk, renames it over the old one and flushes the folder.
+    // Until the rename the old file stands as it was, and a temporary file
+    // is removed on every failure.
     outcome replace(std::string_view content) const;
 
 private:
