@@ -445,7 +445,7 @@ TEST(ToolEdit, KeepsWhoMayUseTheFileOrEditsNothing)
         if (!runner) {
             GTEST_SKIP() << "nobody cannot be run here: no setpriv, or no way to the scratch folder";
         }
-            const std::string folder = scratch.path() + "/nobody";
+        const std::string folder = scratch.path() + "/nobody";
         ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
         ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
         const std::string path = scratch.write("nobody/platform.inf", before);
@@ -672,6 +672,21 @@ TEST(ToolEdit, AKilledEditLeavesTheOldOrTheNewFile)
     EXPECT_GT(killed, 0) << "every edit ended before its kill";
 }
 
+// Whether happened() turns true within a minute, asked every 10 ms: how
+// long a test waits for the editor it started to reach a given call.
+template <class Happened>
+bool within_a_minute(Happened happened)
+{
+    for (int wait = 0; wait < 6000; ++wait) {
+        if (happened()) {
+            return true;
+        }
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return happened();
+}
+
 // The inode of the file at path, as /proc/locks shows it; 0 when none.
 ino_t inode_of(const std::string& path)
 {
@@ -720,11 +735,7 @@ TEST(ToolEdit, FollowsTheNameAsItIsOnceTheLockIsHeld)
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", "1"});
     ASSERT_GT(child, 0);
-    for (int wait = 0; wait < 6000 && !lock_awaited(inode); ++wait) {
-        const timespec pause{0, 10 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
-    const bool waited = lock_awaited(inode);
+    const bool waited = within_a_minute([&] { return lock_awaited(inode); });
     const std::string link = scratch.path() + "/link";
     ASSERT_EQ(::symlink("other.inf", link.c_str()), 0);
     ASSERT_EQ(::rename(link.c_str(), path.c_str()), 0);
@@ -763,12 +774,7 @@ TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
     const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", "1"});
     // While the editor's open breaks the lease, the lease shows the type it
     // is to become.
-    bool breaking = false;
-    for (int wait = 0; wait < 6000 && !breaking; ++wait) {
-        breaking = ::fcntl(held, F_GETLEASE) != F_WRLCK;
-        const timespec pause{0, 10 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
+    const bool breaking = within_a_minute([&] { return ::fcntl(held, F_GETLEASE) != F_WRLCK; });
     ::fcntl(held, F_SETLEASE, F_UNLCK);
     ::close(held);
     ::sigaction(SIGIO, &previous, nullptr);

@@ -135,12 +135,13 @@ int run_get(const invocation& call)
         // Two keys written to one variable would leave a script one value.
         std::map<std::string, std::string> keys_of;
         for (const std::string& key : options.operands) {
-            if (shell_name(key) == "_") {
+            const std::string name = shell_name(key);
+            if (name == "_") {
                 // bash sets $_ itself after every command, so the value
                 // would be gone before the script could read it.
                 return usage_error("get", "key " + quoted(key) + " would set _, which the shell sets itself");
             }
-            const auto [earlier, added] = keys_of.try_emplace(shell_name(key), key);
+            const auto [earlier, added] = keys_of.try_emplace(name, key);
             if (!added && earlier->second != key) {
                 return usage_error("get", "keys " + quoted(earlier->second) + " and " + quoted(key) +
                                               " would both set " + earlier->first);
