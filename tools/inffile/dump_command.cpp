@@ -39,7 +39,7 @@ void print_help()
           "      --json             print a JSON array of objects with the members line,\n"
           "                         section, header_line, key, value, found_in_section,\n"
           "                         found_without_section and note\n" +
-          help_option_help + "\n" + before_command_help +
+          help_option_help + "\n-f may also be given before the command.\n" +
           "\n"
           "Exit status: 0 the file was read, 2 a usage error or a file that cannot be\n"
           "read.\n");

@@ -24,7 +24,7 @@ void print_sections_help()
                       "header without \"]\" or with a name too long to be found opens none.\n"
                       "\n") +
           file_option_help + "  -z, --null             end each name with a zero byte, not a newline\n" +
-          help_option_help + "\n" + before_command_help +
+          help_option_help + "\n-f and -z may also be given before the command.\n" +
           "\n"
           "Exit status: 0 the file was read, 2 a usage error or a file that cannot be\n"
           "read.\n");
