@@ -47,6 +47,16 @@ void print_get_help()
           "that is not found, but 'unset NAME' with --format=sh.\n" +
           before_command_help +
           "\n"
+          "Keep the output of --format=sh in a variable before eval, so that a file\n"
+          "that cannot be read (exit status 2) stops the script:\n"
+          "\n"
+          "  vars=$(inffile -s net get --format=sh --default= host port) || exit\n"
+          "  eval \"$vars\"\n"
+          "\n"
+          "eval \"$(inffile ...)\" cannot stop it: the status of a command substitution\n"
+          "is lost among another command's arguments, and eval of the empty output\n"
+          "succeeds, leaving the variables as they were.\n"
+          "\n"
           "Exit status: 0 every KEY found, 1 any KEY not found, 2 a usage error, a\n"
           "file that cannot be read or output that cannot be written.\n");
 }
