@@ -282,7 +282,7 @@ edited_file::~edited_file()
 
 edited_file::outcome edited_file::replace(std::string_view content) const
 {
-    const std::string unchanged = "; '" + name_ + "' is unchanged";
+    const std::string unchanged = "; '" + name_ + (exists() ? "' is unchanged" : "' was not created");
     std::string temporary = folder_ + "/." + base_of(target_) + ".inffile-XXXXXX";
     const int fd = write_calls::create_temporary(temporary.data());
     if (fd < 0) {
