@@ -9,11 +9,13 @@
 # TOOL... runs the tool (an emulator and the program, for a cross build).
 # What each source says is written as lines of facts ("option keys: -s
 # --section"), and the lists are compared.  From the page:
-#   SYNOPSIS  a line for each command, naming each of its options;
+#   SYNOPSIS  first the tool's own usage line, then a line for each
+#             command, naming each of its options;
 #   COMMANDS  each entry's title: the help's usage line without "inffile";
 #   OPTIONS   each entry's names, for the commands its body begins with in
-#             parentheses, "(get, get-int)", or for every command when it
-#             begins with none.
+#             parentheses, "(get, get-int)" ("(without a command)" names
+#             none), or for every command when it begins with none.
+# README's table gives each command's usage line.
 set -eu
 export LC_ALL=C
 page=$1
