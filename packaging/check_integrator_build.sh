@@ -131,18 +131,20 @@ linked_outputs() {
 }
 
 # buildroot_package SETTINGS TARGET: makes TARGET of the package's .mk, read
-# as Buildroot reads it, with the lines SETTINGS before it; the stamp
-# target's recipe is the package's target install.
+# as Buildroot reads it, with the lines SETTINGS before it: conf-opts and
+# site print those variables, target-install runs the package's target
+# install.
 buildroot_package() {
   make -s -f - "$2" <<EOF
 BR2_EXTERNAL_INFFILE_PATH := $source_dir/packaging/buildroot
 BR2_CMAKE := cmake
 TARGET_DIR := $target
+INFFILE_BUILDDIR := $build
 $1
 include $package_mk
 conf-opts: ; @echo '\$(INFFILE_CONF_OPTS)'
 site: ; @echo '\$(realpath \$(INFFILE_SITE))'
-$build/.stamp_target_installed: ; \$(INFFILE_INSTALL_TARGET_CMDS)
+target-install: ; \$(INFFILE_INSTALL_TARGET_CMDS)
 EOF
 }
 
@@ -321,8 +323,7 @@ $runtime_tool"
   fi
   # The staging install is pkg-cmake's; the target install the package's.
   quietly "$variant_work/install.log" make -C "$build" DESTDIR="$stage" install/fast
-  quietly "$variant_work/install.log" buildroot_package "BR2_PACKAGE_INFFILE_TOOL := $tool" \
-    "$build/.stamp_target_installed"
+  quietly "$variant_work/install.log" buildroot_package "BR2_PACKAGE_INFFILE_TOOL := $tool" target-install
   same_list "the staging tree holds Runtime and Development" "$expected_target
 $development" "$(files_in "$stage")"
   same_list "the target tree holds the Runtime component" "$expected_target" "$(files_in "$target")"

@@ -14,6 +14,8 @@ INFFILE_VERSION = 1.0.0
 INFFILE_SITE = $(BR2_EXTERNAL_INFFILE_PATH)/../..
 INFFILE_SITE_METHOD = local
 INFFILE_INSTALL_STAGING = YES
+# Built in a folder of its own, out of the sources.
+INFFILE_SUPPORTS_IN_SOURCE_BUILD = NO
 
 ifeq ($(BR2_PACKAGE_INFFILE_TOOL),y)
 INFFILE_CONF_OPTS += -DINFFILE_TOOL=ON
@@ -26,7 +28,7 @@ endif
 # programs load it by, and the tool with its completion and manual page
 # when it is built.
 define INFFILE_INSTALL_TARGET_CMDS
-	$(TARGET_MAKE_ENV) DESTDIR=$(TARGET_DIR) $(BR2_CMAKE) --install $(@D) --component Runtime
+	$(TARGET_MAKE_ENV) DESTDIR=$(TARGET_DIR) $(BR2_CMAKE) --install $(INFFILE_BUILDDIR) --component Runtime
 endef
 
 $(eval $(cmake-package))
