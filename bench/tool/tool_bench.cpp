@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "generated_file.h"
+#include "memory_cgroup.h"
 #include "tool_bench.h"
 #include "tool_run.h"
 
@@ -165,7 +166,13 @@ private:
         std::string path = pristine;
         if (command.edits) {
             path = folder_ + "/edited.inf";
-            std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing);
+            std::error_code error;
+            std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing, error);
+            if (error) {
+                std::fprintf(stderr, "inffile_tool_bench: cannot copy %s: %s\n", pristine.c_str(),
+                             error.message().c_str());
+                return std::nullopt;
+            }
         }
         const bool prints_answer = std::string_view(command.name) == "get";
         run_request request;
@@ -204,33 +211,30 @@ private:
     bool measure(const command_kind& command, const std::string& pristine, const generated_file& file,
                  measurement& result)
     {
-        const std::optional<tool_run> memory_run = run_once(command, pristine, file, true);
-        if (!memory_run) {
-            return false;
-        }
-        if (!memory_run->finished) {
-            result.not_run = "killed after " + std::to_string(static_cast<int>(time_out_seconds)) + " s";
-            return true;
-        }
-        result.peak_bytes = memory_run->peak_bytes;
-        const int runs = settings_.quick ? 1
-                                         : std::clamp(static_cast<int>(timing_budget_seconds / memory_run->seconds),
-                                                      1, most_timed_runs);
         std::vector<double> times;
-        for (int run = 0; run < runs; ++run) {
-            const std::optional<tool_run> timed = run_once(command, pristine, file, false);
-            if (!timed) {
+        int timed_runs = 1;
+        for (int run = 0; run <= timed_runs; ++run) {
+            const bool memory_run = run == 0;
+            const std::optional<tool_run> done = run_once(command, pristine, file, memory_run);
+            if (!done) {
                 return false;
             }
-            if (!timed->finished) {
+            if (!done->finished) {
                 result.not_run = "killed after " + std::to_string(static_cast<int>(time_out_seconds)) + " s";
                 return true;
             }
-            times.push_back(timed->seconds);
+            if (!memory_run) {
+                times.push_back(done->seconds);
+                continue;
+            }
+            result.peak_bytes = done->peak_bytes;
+            if (!settings_.quick) {
+                timed_runs =
+                    std::clamp(static_cast<int>(timing_budget_seconds / done->seconds), 1, most_timed_runs);
+            }
         }
         std::sort(times.begin(), times.end());
         result.measured = true;
-        result.runs = runs;
         result.seconds = times[times.size() / 2];
         return true;
     }

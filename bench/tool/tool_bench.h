@@ -38,7 +38,6 @@ struct measurement {
     bool measured = false;
     std::string not_run;  // why, when it was not measured
     std::size_t file_bytes = 0;
-    int runs = 0;
     double seconds = 0;  // the median of the timed runs
     std::size_t peak_bytes = 0;
 };

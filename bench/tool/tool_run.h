@@ -24,17 +24,13 @@ struct run_request {
     std::vector<std::string> arguments;  // the program first
     std::string output = "/dev/null";    // where standard output goes
     double time_out_seconds = 60;
-    // Sample the process's memory files while it runs (a separate run from
-    // the timed ones, as the sampling takes time from the machine).
+    // Trace the process and sample what it holds while it runs: a separate
+    // run from the timed ones, as the sampling takes time from the machine.
     bool measure_memory = false;
     // Where not empty, a memory cgroup folder: each measured run is charged
     // to a cgroup of its own made in it.
     std::string cgroup_parent;
 };
-
-// Empty when a cgroup made in the folder has a memory peak to read; else
-// why it has not.
-std::string unusable_cgroup(const std::string& parent);
 
 // Starts the program, standard input from /dev/null, and waits for it or
 // for the time-out; a failure to start is a run that exits 127.
