@@ -11,9 +11,16 @@
 # not in it).  The log is streamed into a counter, never stored.  A
 # lookup's cost is (count for 1 + M lookups - count for 1) / M: loading the
 # program and the library, and the first call's own work, cancel out.
+# The tool's start-up is counted whole: `inffile get` of one key on the
+# small file, beside a minimal C program that opens and reads that file
+# and writes a line (board_read_line).
+#
+# Last, the sizes of the board's shared object and tool: text and data of
+# stripped copies, as the board's binutils count them.
 #
 # BOARD_SYSROOT (default /usr/powerpc-linux-gnu) is where qemu-ppc finds the
-# board's dynamic linker and C library.  The figures are counts, the same
+# board's dynamic linker and C library; BOARD_TOOLS_PREFIX (default
+# powerpc-linux-gnu-) names the board's binutils.  The figures are counts, the same
 # on every run, so a wrong answer or a failing program is the only failure;
 # a missed target is reported, not failed.
 set -euo pipefail
@@ -23,10 +30,13 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
+. "$(dirname "$0")/../../cmake/program_size.sh"
 sysroot=${BOARD_SYSROOT:-/usr/powerpc-linux-gnu}
+tools_prefix=${BOARD_TOOLS_PREFIX:-powerpc-linux-gnu-}
 lookups=$build/bench/board/board_lookups
 files_writer=$build/bench/board/board_bench_files
-for needed in "$lookups" "$files_writer" "$build/libinffile.so"; do
+for needed in "$lookups" "$files_writer" "$build/bench/board/board_read_line" "$build/tools/inffile/inffile" \
+  "$build/libinffile.so"; do
   if [ ! -e "$needed" ]; then
     echo "$0: no $needed: build the board-instructions target of a ppc build first" >&2
     exit 2
@@ -59,23 +69,27 @@ board_program() {
 
 board_program build/bench/board/board_bench_files . >plan.txt
 
-# The instructions board_lookups executes with these arguments: qemu's log
-# goes to descriptor 3 and on into the counter, the program's own output
-# to standard error.
-count_instructions() {
+# The instructions the board's PROGRAM executes with these arguments:
+# qemu's log goes to descriptor 3 and on into the counter, the program's
+# own output to output.txt.
+count_program() {
   rm -f failed
   local count
   count=$(
     {
-      board_program "$one_instruction_per_block" -d nochain,exec -D /dev/fd/3 build/bench/board/board_lookups "$@" 3>&1 1>&2 ||
+      board_program "$one_instruction_per_block" -d nochain,exec -D /dev/fd/3 "$@" 3>&1 1>output.txt ||
         echo failed >failed
     } | grep -c '^Trace' || true
   )
   if [ -e failed ] || [ "$count" -eq 0 ]; then
-    echo "$0: board_lookups $* failed" >&2
+    echo "$0: $* failed" >&2
     exit 1
   fi
   echo "$count"
+}
+
+count_instructions() {
+  count_program build/bench/board/board_lookups "$@"
 }
 
 # The extra lookups M per file: the counts do not vary, so a few suffice;
@@ -109,6 +123,19 @@ while read -r _ file path bytes; do
     echo "$file $bytes $kind $cost" >>"$results"
   done < <(grep '^lookup ' plan.txt)
 done < <(grep '^file ' plan.txt)
+
+# The tool's start-up: one get on the small file, whole, against the least
+# C program that reads the file and writes a line.  The key is the first
+# section's lookup of the plan, and its answer is checked.
+read -r _ small_name small_path _ < <(grep '^file ' plan.txt)
+read -r _ _ section key expected < <(grep '^lookup first_section ' plan.txt)
+echo "counting the tool's start-up" >&2
+tool_count=$(count_program build/tools/inffile/inffile get -f "$small_path" -s "$section" "$key")
+if [ "$(cat output.txt)" != "$expected" ]; then
+  echo "$0: inffile get -s $section $key printed '$(cat output.txt)', not '$expected'" >&2
+  exit 1
+fi
+reader_count=$(count_program build/bench/board/board_read_line "$small_path")
 
 awk '
   BEGIN {
@@ -146,3 +173,30 @@ awk '
     per_byte("100KB", "no_section", 2.0)
   }
 ' "$results"
+
+awk -v tool="$tool_count" -v reader="$reader_count" -v file="$small_name" 'BEGIN {
+  print ""
+  print "The tool'"'"'s start-up on the board: the whole run of each program on the " file " file, every instruction of user space counted."
+  print ""
+  print "| program | instructions | × the C program |"
+  print "|---|--:|--:|"
+  printf "| inffile get -s SECTION KEY | %d | %.2f |\n", tool, tool / reader
+  printf "| a C program that opens and reads the file and writes a line | %d | 1.00 |\n", reader
+  print ""
+  printf "- inffile get: at most 1.5 × the C program'"'"'s instructions, %.2f ×: %s\n", tool / reader,
+    tool <= 1.5 * reader ? "met" : "missed"
+}'
+
+library_size=$(stripped_text_data build/libinffile.so "$tools_prefix")
+tool_size=$(stripped_text_data build/tools/inffile/inffile "$tools_prefix")
+awk -v library="$library_size" -v tool="$tool_size" 'BEGIN {
+  print ""
+  print "Sizes on the board: text and data of the stripped file, as powerpc-linux-gnu-size counts them."
+  print ""
+  print "| file | text + data bytes |"
+  print "|---|--:|"
+  printf "| libinffile.so | %d |\n", library
+  printf "| inffile, the tool | %d |\n", tool
+  print ""
+  printf "- inffile: at most 150000 bytes, %d: %s\n", tool, tool <= 150000 ? "met" : "missed"
+}'
