@@ -209,6 +209,34 @@ TEST_F(FileCallFailures, ShortReadsChangeNothing)
     }
 }
 
+// A line that begins the window and that a short read ends before its
+// newline is read on, also when that read holds none of the bytes the
+// search looks for: reads of two bytes give "ab", then "k=", then "1\n",
+// and "abk" is looked for by its "k".
+TEST_F(FileCallFailures, ALineThatAShortReadBreaksOffIsReadOn)
+{
+    const struct {
+        const char* content;
+        const char* section;
+        const char* key;
+    } cases[] = {
+        {"abk=1\n", nullptr, "abk"},
+        {"abk=1\n[s]\n", nullptr, "abk"},
+        {"[s]\nabk=1\n", "s", "abk"},  // the line after the header begins the window too
+        {"  [s]\nk=1\n", "s", "k"},     // blanks alone before the header's "["
+    };
+    for (const std::size_t limit : {1, 2, 3}) {
+        for (const auto& c : cases) {
+            const std::string path = dir_.write("short_reads.inf", c.content);
+            start({.read_limit = limit, .platform_file = {}});
+            char dst[dst_size];
+            EXPECT_EQ(get_string_from_inf_file(path.c_str(), c.section, c.key, dst, sizeof dst), dst)
+                << testing::PrintToString(std::string(c.content)) << ", reads of " << limit;
+            EXPECT_STREQ(dst, "1\n");
+        }
+    }
+}
+
 // The reader's own line by line reading, which the tool's listings use: a
 // failed read ends the lines there, and a line it broke off is not handed
 // out, but a long line's first bytes were handed out before its tail came.

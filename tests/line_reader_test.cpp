@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "inffile.h"
 #include "line_reader.h"
 #include "line_rules.h"
 #include "support/scratch_files.h"
@@ -335,6 +337,77 @@ TEST(SearchLine, LeavesItsSpareBytesToTheCaller)
     const char bracket = '[';
     for (const char* other : {static_cast<const char*>(nullptr), &bracket}) {
         EXPECT_EQ(reader_search(bytes, "key", other, nullptr, true), plain_search(bytes, "key", other));
+    }
+}
+
+// The end of a full window, as the lookups meet it: the first read of a
+// file longer than the window fills it, and the scan's sentinel lies in
+// the last bytes of the reader.  A read past them is seen by
+// AddressSanitizer alone; the answers must be right everywhere.
+
+// bytes and lines of filler after them, up to exactly size bytes: no "[",
+// "k" or "Q" in them.
+std::string filled_to(std::string bytes, std::size_t size)
+{
+    while (bytes.size() < size) {
+        const std::size_t line = std::min<std::size_t>(size - bytes.size(), 60);
+        bytes += std::string(line - 1, 'z') + "\n";
+    }
+    return bytes;
+}
+
+// The value a lookup finds, or nullopt.  With the key in dst, the reader
+// keeps its spare bytes at the end of the window for the value, and its
+// reads end before them.
+std::optional<std::string> value_of(const std::string& path, const char* section, const char* key,
+                                    bool key_in_dst = false)
+{
+    char dst[INF_LINE_SIZE];
+    const char* looked_up = key;
+    if (key_in_dst) {
+        looked_up = std::strcpy(dst, key);
+    }
+    if (get_string_from_inf_file(path.c_str(), section, looked_up, dst, sizeof dst) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(dst);
+}
+
+// A scan that finds nothing up to the sentinel, begun at every offset that
+// a block of up to 128 bytes can stand at against the window's end: the
+// key scan after a header of each length.  Among them, one whose last
+// block ends exactly at the window's end, so that the next is the
+// sentinel's own, to the end of its room.
+TEST(FullWindow, AScanReachesItsSentinelFromAnyOffsetAndReadsNothingPastIt)
+{
+    inffile_test::scratch_dir dir;
+    for (std::size_t header = 4; header < 4 + 128; ++header) {
+        const std::string path = dir.write(
+            "full.inf", filled_to("[s]" + std::string(header - 4, '-') + "\n", inffile::window_size + 100) + "k = 1\n");
+        EXPECT_EQ(value_of(path, "s", "k"), "1\n") << "a header of " << header << " bytes";
+        EXPECT_EQ(value_of(path, "s", "k", true), "1\n") << "a header of " << header << " bytes, the key in dst";
+        if (header == 4) {
+            EXPECT_EQ(value_of(path, nullptr, "k"), "1\n");
+            EXPECT_EQ(value_of(path, "t", "k"), std::nullopt);
+        }
+    }
+}
+
+// A key longer than the sentinel, on a line that begins in the window's
+// last bytes: only what the window shows of it is compared.  The key is
+// made of the byte it is looked for by, the one the sentinel repeats, so a
+// comparison that ran on past the window would find the same bytes there
+// up to the end of the reader, and past it.
+TEST(FullWindow, ALongKeyItEndsInIsComparedWithinIt)
+{
+    inffile_test::scratch_dir dir;
+    for (const std::string& key : {std::string(200, 'Q'), std::string(8, 'a') + std::string(192, 'Q')}) {
+        for (std::size_t shown = 1; shown <= key.size(); ++shown) {
+            const std::string path =
+                dir.write("full.inf", filled_to("[s]\n", inffile::window_size - shown) + key + " = 1\nz\n");
+            EXPECT_EQ(value_of(path, "s", key.c_str()), "1\n") << shown << " bytes of " << key;
+            EXPECT_EQ(value_of(path, nullptr, key.c_str()), "1\n") << shown << " bytes of " << key;
+        }
     }
 }
 

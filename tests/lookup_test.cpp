@@ -135,6 +135,37 @@ TEST(Lookup, AppliesTheKeyAndHeaderRules)
     }
 }
 
+// Names are compared a word at a time, and a word that differs must count
+// whichever way it compares as a number: the line's above the name's,
+// below it, or, with two bytes off in opposite ways, above on one byte
+// order and below on the other.  Each byte of the name in turn, all but
+// the rare "Q" the search looks for, in names of two words and more on
+// either processor.  The wrong line comes last, so it would win.
+TEST(Lookup, ANameThatDiffersInAnyWordIsNoMatch)
+{
+    inffile_test::scratch_dir dir;
+    const std::string names[] = {"aaaaaaaaQaaaaaaa", "Qaaaaaaaaaaaaaaaaaaaaaaa", std::string(32, 'a') + "Q"};
+    const std::string changes[] = {"b", "`", "b`", "`b"};  // 'a' is 0x61
+    for (const std::string& name : names) {
+        const std::size_t probe = name.find('Q');
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            for (const std::string& change : changes) {
+                if (at + change.size() > name.size() || (probe >= at && probe < at + change.size())) {
+                    continue;
+                }
+                const std::string other = std::string(name).replace(at, change.size(), change);
+                const std::string path = dir.write(
+                    "names.inf", "[s]\n" + name + " = right\n" + other + " = wrong\n[" + other + "]\nk = wrong\n[" +
+                                     name + "]\nk = right\n");
+                const std::string what = other + " for " + name;
+                EXPECT_EQ(lookup(path, "s", name.c_str()), "right\n") << what;
+                EXPECT_EQ(lookup(path, nullptr, name.c_str()), "right\n") << what;
+                EXPECT_EQ(lookup(path, name.c_str(), "k"), "right\n") << what;
+            }
+        }
+    }
+}
+
 TEST(Lookup, TheTailOfALongLineIsNeverRead)
 {
     inffile_test::scratch_dir dir;

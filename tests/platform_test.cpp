@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/bootflash.h"
+#include "support/descriptors.h"
 #include "support/scratch_files.h"
 
 namespace {
@@ -114,6 +115,24 @@ TEST_F(PlatformFile, SectionCheckFindsHeadersByTheHeaderRule)
     EXPECT_EQ(check("board"), std::make_pair(0, 1));
     put("");
     EXPECT_EQ(check("board"), std::make_pair(0, 0));
+}
+
+// With descriptor 0 free, the platform file opens as descriptor 0: a valid
+// one, which the section check and the getters read and close.
+TEST_F(PlatformFile, OpensAsDescriptorZeroWhenThatIsFree)
+{
+    const inffile_test::standard_input_closed closed;
+    ASSERT_TRUE(inffile_test::descriptor_is_free(0));
+    EXPECT_EQ(check("board"), std::make_pair(0, 1));
+    EXPECT_TRUE(inffile_test::descriptor_is_free(0));
+    EXPECT_EQ(check("fan"), std::make_pair(0, 0));
+    EXPECT_TRUE(inffile_test::descriptor_is_free(0));
+    EXPECT_EQ(platform_string("ports", "mtu"), "9000");
+    EXPECT_TRUE(inffile_test::descriptor_is_free(0));
+    int32_t value = 0;
+    EXPECT_EQ(get_integer_from_platform_inf_v2("ports", "count", &value), 0);
+    EXPECT_EQ(value, 24);
+    EXPECT_TRUE(inffile_test::descriptor_is_free(0));
 }
 
 TEST_F(PlatformFile, SectionCheckNeverMatchesANameTooLongForTheHeaderBuffer)

@@ -41,8 +41,12 @@ TEST(ShortRuns, SameComparesEveryByteAndNoOther)
             for (std::size_t differs = 0; differs < size; ++differs) {
                 std::string c = b;
                 c[offset + differs] = '\xff';
+                // Both ways round: the word that differs is then the
+                // greater one in one call and the smaller in the other.
                 EXPECT_FALSE(runs::same(a.data() + offset, c.data() + offset, size))
                     << size << " at " << offset << ", byte " << differs;
+                EXPECT_FALSE(runs::same(c.data() + offset, a.data() + offset, size))
+                    << size << " at " << offset << ", byte " << differs << ", swapped";
             }
         }
     }

@@ -5,7 +5,6 @@
 
 #include <inffile.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -13,7 +12,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -22,21 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/descriptors.h"
 #include "support/scratch_files.h"
 
 namespace {
 
-std::vector<std::string> open_descriptors()
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (const dirent* entry = readdir(dir)) {
-            names.emplace_back(entry->d_name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
+using inffile_test::descriptor_is_free;
+using inffile_test::open_descriptors;
 
 TEST(Streams, AreClosedOnEveryResultPath)
 {
@@ -377,35 +367,12 @@ TEST(Threads, ACancelledLookupLeavesNoDescriptorOpen)
     EXPECT_EQ(open_descriptors().size(), before);
 }
 
-// With descriptor 0 free, the lookup's open is given it: it must be read
-// and closed as any other descriptor.
-class standard_input_closed {
-public:
-    standard_input_closed() : saved_(fcntl(0, F_DUPFD_CLOEXEC, 3)) { close(0); }
-    ~standard_input_closed()
-    {
-        if (saved_ >= 0) {
-            dup2(saved_, 0);
-            close(saved_);
-        }
-    }
-    standard_input_closed(const standard_input_closed&) = delete;
-    standard_input_closed& operator=(const standard_input_closed&) = delete;
-
-private:
-    int saved_;
-};
-
-bool descriptor_is_free(int fd)
-{
-    return fcntl(fd, F_GETFD) == -1 && errno == EBADF;
-}
-
+// With descriptor 0 free, the lookup's open is given it.
 TEST(Streams, ALookupWhileDescriptorZeroIsFreeReadsAndClosesIt)
 {
     inffile_test::scratch_dir dir;
     const std::string path = dir.write("s.inf", "[a]\nx = 1\n");
-    const standard_input_closed closed;
+    const inffile_test::standard_input_closed closed;
     ASSERT_TRUE(descriptor_is_free(0));
 
     char dst[8] = {};
