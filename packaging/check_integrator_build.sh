@@ -239,8 +239,11 @@ check_shipped() {
   for binary in "$@"; do
     readelf -S --wide "$binary" | grep -q ' \.symtab ' || fail "$binary: stripped"
     readelf -d "$binary" | grep -q '(GNU_HASH)' || fail "$binary: no GNU hash section"
+    # The cross linker makes a GNU hash section by default; -z now is the
+    # LDFLAGS' own, so this is what shows they reached the link.
+    readelf -d "$binary" | grep -q 'BIND_NOW' || fail "$binary: not linked with the integrator's -z now"
   done
-  echo "ok: $*: not stripped, with a GNU hash section"
+  echo "ok: $*: not stripped, with a GNU hash section, bound now as the LDFLAGS ask"
 }
 
 # check_consumers INSTALLED: the consumer projects built against the stage,

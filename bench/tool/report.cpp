@@ -1,6 +1,7 @@
 // The tool benchmark's tables and its targets.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "tool_bench.h"
 
@@ -15,9 +16,28 @@ constexpr double most_growth = 1.5;
 // An edit's time against dump's on the same file, at most.
 constexpr double most_edit_over_dump = 5;
 
-constexpr std::size_t one_mb = 1;
-constexpr std::size_t ten_mb = 2;
-constexpr std::size_t dump = 3;
+// Where a row, a size or a command stands in the tables of tool_bench.h,
+// looked up by name so that a reordered table cannot judge the wrong row.
+constexpr std::size_t size_index(std::string_view name)
+{
+    std::size_t index = 0;
+    while (index < file_sizes.size() && file_sizes[index].name != name) {
+        ++index;
+    }
+    return index;
+}
+constexpr std::size_t command_index(std::string_view name)
+{
+    std::size_t index = 0;
+    while (index < commands.size() && commands[index].name != name) {
+        ++index;
+    }
+    return index;
+}
+constexpr std::size_t one_mb_index = size_index("1 MB");
+constexpr std::size_t ten_mb_index = size_index("10 MB");
+constexpr std::size_t dump_index = command_index("dump");
+static_assert(one_mb_index < file_sizes.size() && ten_mb_index < file_sizes.size() && dump_index < commands.size());
 
 double milliseconds_per_mb(const measurement& result)
 {
@@ -75,8 +95,8 @@ void print_tables(const measurements& results)
                 std::printf(" - |");
             }
         }
-        if (row[one_mb].measured && row[ten_mb].measured) {
-            std::printf(" %.2f |", milliseconds_per_mb(row[ten_mb]) / milliseconds_per_mb(row[one_mb]));
+        if (row[one_mb_index].measured && row[ten_mb_index].measured) {
+            std::printf(" %.2f |", milliseconds_per_mb(row[ten_mb_index]) / milliseconds_per_mb(row[one_mb_index]));
         } else {
             std::printf(" - |");
         }
@@ -106,12 +126,12 @@ struct tally {
 void print_growth(const command_kind& command, const auto& row, tally& count)
 {
     std::printf("- %s: time per MB on 10 MB at most %.1f × that on 1 MB: ", command.name, most_growth);
-    if (!row[one_mb].measured || !row[ten_mb].measured) {
-        const measurement& missing = row[one_mb].measured ? row[ten_mb] : row[one_mb];
+    if (!row[one_mb_index].measured || !row[ten_mb_index].measured) {
+        const measurement& missing = row[one_mb_index].measured ? row[ten_mb_index] : row[one_mb_index];
         std::printf("%s: %s\n", not_run(missing).c_str(), count.judge(false));
         return;
     }
-    const double growth = milliseconds_per_mb(row[ten_mb]) / milliseconds_per_mb(row[one_mb]);
+    const double growth = milliseconds_per_mb(row[ten_mb_index]) / milliseconds_per_mb(row[one_mb_index]);
     std::printf("%s ×: %s\n", figure(growth).c_str(), count.judge(growth <= most_growth));
 }
 
@@ -171,7 +191,7 @@ void print_report(const measurements& results, const std::string& where, const s
     }
     for (std::size_t command = 0; command < commands.size(); ++command) {
         if (commands[command].edits) {
-            print_edit_over_dump(commands[command], results[command], results[dump], count);
+            print_edit_over_dump(commands[command], results[command], results[dump_index], count);
         }
     }
     for (std::size_t command = 0; command < commands.size(); ++command) {

@@ -198,6 +198,13 @@ private:
                          printed(request.output).c_str(), expected.c_str());
             return std::nullopt;
         }
+        // set writes a value of another length, unset takes a line away:
+        // an edit that leaves the size as it was did not edit.
+        if (command.edits && std::filesystem::file_size(path) == std::filesystem::file_size(pristine)) {
+            std::fprintf(stderr, "inffile_tool_bench: %s on %zu bytes left the file as it was\n", command.name,
+                         file.bytes);
+            return std::nullopt;
+        }
         // The pages of the file an edit writes are memory too, in a
         // memory-backed folder; a cgroup has them already.
         if (measure_memory && command.edits && settings_.cgroup.empty()) {

@@ -110,6 +110,10 @@ tool_run timed_run(const run_request& request)
                ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) {
         ::execv(argv[0], argv.data());
         std::perror(argv[0]);
+    } else {
+        // Where ptrace is refused (a container's seccomp filter, say)
+        // the run would otherwise end in a bare exit status.
+        std::perror("inffile_tool_bench: cannot start the tool traced");
     }
     ::_exit(127);
 }
