@@ -61,8 +61,8 @@
  * library with GCC or clang, optimised or not, with stack protection or
  * not; it is not promised when the library itself is built with a
  * sanitizer, whose instrumentation grows every frame (AddressSanitizer
- * builds were measured at 9 to 16 KiB, ThreadSanitizer ones at up to
- * 8.5 KiB).
+ * builds were measured at 9,100 to 16,000 bytes, ThreadSanitizer ones at
+ * up to 8,400).
  */
 #ifndef INFFILE_H
 #define INFFILE_H
