@@ -10,20 +10,38 @@
 
 #include <inffile.h>
 
+#include "line_reader.h"
+
 namespace inffile_bench {
 
-void read_whole_file(const char* path) noexcept
+namespace {
+
+// Opens the file, reads it to the end in reads of size bytes, closes it.
+template <std::size_t size>
+void read_in_reads_of(const char* path) noexcept
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
-    char buffer[16 * 1024];
+    char buffer[size];
     while (::read(fd, buffer, sizeof buffer) > 0) {
         // Make the compiler believe the bytes are used.
         asm volatile("" : : "r"(buffer) : "memory");
     }
     ::close(fd);
+}
+
+}  // namespace
+
+void read_whole_file(const char* path) noexcept
+{
+    read_in_reads_of<16 * 1024>(path);
+}
+
+void read_whole_file_in_windows(const char* path) noexcept
+{
+    read_in_reads_of<inffile::window_size>(path);
 }
 
 void copy_value(const char* text, char* value, std::size_t len) noexcept

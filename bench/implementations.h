@@ -27,6 +27,10 @@ struct implementation {
 // stack, close it.  What any lookup that reads the whole file must pay.
 void read_whole_file(const char* path) noexcept;
 
+// The same in reads of this library's window size: what its reads alone
+// cost, the floor its scan adds to.
+void read_whole_file_in_windows(const char* path) noexcept;
+
 // This library first, then each peer that was found at build time.
 std::span<const implementation> implementations();
 

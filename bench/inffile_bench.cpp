@@ -51,6 +51,13 @@ void read_to_the_end(benchmark::State& state, const std::string& path)
     }
 }
 
+void read_in_windows(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) {
+        inffile_bench::read_whole_file_in_windows(path.c_str());
+    }
+}
+
 // Threads that open one file at once meet in the kernel's count of the
 // file's users, so each thread reads its own copy: what is measured is
 // whether the lookups share anything.
@@ -83,6 +90,7 @@ void register_benchmarks(const std::string& dir, std::vector<std::string>& paths
         paths.push_back(path);
         const std::string suffix = std::string("/") + file.name + "/";
         timed(benchmark::RegisterBenchmark(("floor" + suffix + "read").c_str(), read_to_the_end, path));
+        timed(benchmark::RegisterBenchmark(("floor" + suffix + "window_reads").c_str(), read_in_windows, path));
         for (const auto& implementation : inffile_bench::implementations()) {
             if (file.bytes > implementation.largest_file) {
                 continue;

@@ -11,7 +11,8 @@
 // inffile_probe_measured: run under callgrind with
 // --toggle-collect=inffile_probe_measured, the instructions counted are
 // those of the COUNT lookups alone.  The floor is implementation "floor",
-// lookup "read".
+// lookup "read"; the floor in reads of the library's window size, lookup
+// "window_reads".
 #include <malloc.h>
 
 #include <atomic>
@@ -88,9 +89,10 @@ int posix_memalign(void** block, std::size_t alignment, std::size_t size)
 }  // extern "C"
 
 struct lookup_call {
-    inffile_bench::lookup_function function;  // nullptr: the floor
+    inffile_bench::lookup_function function;  // nullptr: a floor
     const char* path;
     const inffile_bench::lookup_kind* kind;
+    bool in_windows = false;  // the floor that reads in windows of the library's size
 };
 
 // Not inlined and not mangled, so callgrind can be told its name.
@@ -101,7 +103,11 @@ namespace {
 void look_up(const lookup_call& call)
 {
     if (call.function == nullptr) {
-        inffile_bench::read_whole_file(call.path);
+        if (call.in_windows) {
+            inffile_bench::read_whole_file_in_windows(call.path);
+        } else {
+            inffile_bench::read_whole_file(call.path);
+        }
         return;
     }
     char value[64];
@@ -147,7 +153,7 @@ int main(int argc, char** argv)
     }
     if (command == "list" && argc == 2) {
         for (const auto& file : inffile_bench::bench_files) {
-            std::printf("floor %s read\n", file.name);
+            std::printf("floor %s read\nfloor %s window_reads\n", file.name, file.name);
             for (const auto& implementation : inffile_bench::implementations()) {
                 for (const auto& kind : inffile_bench::lookup_kinds) {
                     if (file.bytes <= implementation.largest_file) {
@@ -164,7 +170,9 @@ int main(int argc, char** argv)
     const std::string_view name = argv[2];
     const auto* implementation = inffile_bench::find_implementation(name);
     lookup_call call{nullptr, argv[4], find_kind(argv[3])};
-    if (name != "floor") {
+    if (name == "floor") {
+        call.in_windows = std::string_view(argv[3]) == "window_reads";
+    } else {
         if (implementation == nullptr || call.kind == nullptr) {
             return usage();
         }

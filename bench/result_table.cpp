@@ -113,7 +113,7 @@ void result_table::print(std::ostream& out, const std::string& probes_path) cons
         return it == timings_.end() ? nullptr : &it->second;
     };
     const auto row = [&](const std::string& file, const std::string& lookup, const std::string& name,
-                         const std::string& probe_name, double floor) {
+                         const std::string& probe_name, double floor, double window_floor) {
         const std::string benchmark = name + "/" + file + "/" + lookup;
         const timing* measured = find(benchmark);
         if (measured == nullptr) {
@@ -123,11 +123,12 @@ void result_table::print(std::ostream& out, const std::string& probes_path) cons
         const probe costs = found == probes.end() ? probe{} : found->second;
         out << "| " << file << " | " << lookup << " | " << name << " | ";
         if (!measured->error.empty()) {
-            out << "error: " << measured->error << " | | | | | |\n";
+            out << "error: " << measured->error << " | | | | | | |\n";
             return;
         }
         const double time = measured->time();
-        out << format_time(time) << " | " << (floor > 0 ? format_ratio(time / floor) : "-") << " | "
+        const auto ratio_to = [&](double base) { return base > 0 ? format_ratio(time / base) : std::string("-"); };
+        out << format_time(time) << " | " << ratio_to(floor) << " | " << ratio_to(window_floor) << " | "
             << (measured->iqr >= 0 && time > 0 ? format_percent(100 * measured->iqr / time) : "-") << " | "
             << costs.instructions << " | " << costs.allocations << " | " << costs.stack << " |\n";
     };
@@ -137,19 +138,25 @@ void result_table::print(std::ostream& out, const std::string& probes_path) cons
         repetitions = std::max(repetitions, entry.second.repetitions);
     }
     out << "One lookup, open to close: the median of " << repetitions
-        << " repetitions, its ratio to the floor on the same file, and the interquartile range.\n"
+        << " repetitions, its ratio to the floor (reads of 16 KiB) and to the floor in reads of this "
+           "library's window size on the same file, and the interquartile range.\n"
            "Instructions: user space, by callgrind.  Allocations: heap blocks asked for.  Stack: bytes "
            "of a painted thread stack that the lookup wrote below its caller's stack pointer.\n\n"
-           "| file | lookup | implementation | median µs | × floor | spread | instructions | allocations "
-           "| stack bytes |\n"
-           "|---|---|---|--:|--:|--:|--:|--:|--:|\n";
+           "| file | lookup | implementation | median µs | × floor | × window reads | spread | instructions "
+           "| allocations | stack bytes |\n"
+           "|---|---|---|--:|--:|--:|--:|--:|--:|--:|\n";
+    const auto time_of = [&](const std::string& name) {
+        const timing* measured = find(name);
+        return measured != nullptr && measured->error.empty() ? measured->time() : 0;
+    };
     for (const auto& file : bench_files) {
-        const timing* floor_timing = find(std::string("floor/") + file.name + "/read");
-        const double floor = floor_timing != nullptr && floor_timing->error.empty() ? floor_timing->time() : 0;
-        row(file.name, "read", "floor", "floor", floor);
+        const double floor = time_of(std::string("floor/") + file.name + "/read");
+        const double window_floor = time_of(std::string("floor/") + file.name + "/window_reads");
+        row(file.name, "read", "floor", "floor", floor, window_floor);
+        row(file.name, "window_reads", "floor", "floor", floor, window_floor);
         for (const auto& kind : lookup_kinds) {
             for (const auto& implementation : implementations()) {
-                row(file.name, kind.name, implementation.name, implementation.name, floor);
+                row(file.name, kind.name, implementation.name, implementation.name, floor, window_floor);
             }
         }
     }

@@ -18,7 +18,7 @@ mkdir -p "$work/findings"
 pids=
 for target in $targets; do
     case $target in
-        # Files longer than two of the reader's windows (6 KiB), so lines
+        # Files longer than two of the reader's windows (4.5 KiB), so lines
         # cross their edges.
         fuzz_lookup) max_len=15000 ;;
         *) max_len=4096 ;;

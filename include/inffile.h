@@ -47,7 +47,9 @@
  * while a lookup is under way on another thread does not hand the file on.
  * A read error ends the scan as the end of the file does; a line that was
  * only partly read when the error came is not looked at.  An open or a read
- * that a signal interrupts is not an error: it is made again.
+ * that a signal interrupts is not an error: it is made again.  A file that
+ * never ends (a FIFO whose writer never closes it, /dev/zero, a terminal)
+ * keeps a lookup reading, and so the call from returning, until it does.
  *
  * A call is not a cancellation point.  A thread cancelled while a call runs,
  * even one waiting in the open or the read of a FIFO, goes on until the call
@@ -55,7 +57,12 @@
  * the call closes its file first, so no descriptor is left open.
  *
  * One lookup uses at most INF_STACK_MAX bytes of the caller's stack and
- * allocates nothing on the heap.
+ * allocates nothing on the heap.  The bound holds in every build of the
+ * library with GCC or clang, optimised or not, with stack protection or
+ * not; it is not promised when the library itself is built with a
+ * sanitizer, whose instrumentation grows every frame (AddressSanitizer
+ * builds were measured at 9,100 to 16,000 bytes, ThreadSanitizer ones at
+ * up to 8,400).
  */
 #ifndef INFFILE_H
 #define INFFILE_H
@@ -89,9 +96,9 @@ extern "C" {
  * value text are converted. */
 #define INF_NUMBER_SIZE 64
 
-/* The most stack one call uses, in bytes, in any build: the file is read
- * through a window of 6 KiB on the stack, not through a heap buffer, so a
- * call fits a thread with a small stack. */
+/* The most stack one call uses, in bytes, in any build without a
+ * sanitizer: the file is read through a window of 4.5 KiB on the stack,
+ * not through a heap buffer, so a call fits a thread with a small stack. */
 #define INF_STACK_MAX 8192
 
 /*

@@ -20,6 +20,7 @@
 #include "word_scan.h"
 #endif
 
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
 
 #if defined(INFFILE_X86_SCANS)
@@ -30,3 +31,4 @@ using byte_scan = word_scan<std::uintptr_t>;
 #endif
 
 }  // namespace inffile
+#pragma GCC visibility pop

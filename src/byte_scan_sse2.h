@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
 
 struct sse2_scan {
@@ -94,3 +95,4 @@ private:
 };
 
 }  // namespace inffile
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
 
 // The signed decimal number at the start of text, after white space: an
@@ -12,3 +13,4 @@ namespace inffile {
 std::int32_t decimal_to_int32(const char* text) noexcept;
 
 }  // namespace inffile
+#pragma GCC visibility pop

@@ -6,8 +6,7 @@
 
 #include <cstddef>
 
-// Hidden, declarations included, for the reason line_reader.h gives.
-#pragma GCC visibility push(hidden)
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile::file {
 
 // Opens path for reading, close-on-exec, retrying an open that a signal

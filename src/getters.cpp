@@ -2,27 +2,39 @@
 // nothing: thin layers over get_string_from_inf_file.
 #include "decimal.h"
 #include "inffile.h"
+#include "lookup.h"
+
+namespace {
+
+// The value of a key converted, from a buffer beside the lookup's own.
+// False when the key was not found.
+bool find_number(const char* path, const char* section, const char* key, int32_t& number) noexcept
+{
+    char text[INF_NUMBER_SIZE];
+    static_assert(sizeof text + inffile::value_lookup_buffers <= inffile::buffers_stack,
+                  "the number's text beside the value lookup's buffers");
+    if (get_string_from_inf_file(path, section, key, text, sizeof text) == nullptr) {
+        return false;
+    }
+    number = inffile::decimal_to_int32(text);
+    return true;
+}
+
+}  // namespace
 
 extern "C" int32_t get_integer_from_inf_file(const char* path, const char* section, const char* key)
 {
-    char number[INF_NUMBER_SIZE];
-    if (get_string_from_inf_file(path, section, key, number, sizeof number) == nullptr) {
-        return 0;
-    }
-    return inffile::decimal_to_int32(number);
+    int32_t number = 0;
+    find_number(path, section, key, number);
+    return number;
 }
 
 extern "C" int32_t get_integer_from_inf_file_v2(const char* path, const char* section, const char* key,
                                                 int32_t* value)
 {
-    if (value == nullptr) {
+    if (value == nullptr || !find_number(path, section, key, *value)) {
         return -1;
     }
-    char number[INF_NUMBER_SIZE];
-    if (get_string_from_inf_file(path, section, key, number, sizeof number) == nullptr) {
-        return -1;
-    }
-    *value = inffile::decimal_to_int32(number);
     return 0;
 }
 

@@ -9,21 +9,13 @@ namespace inffile {
 
 namespace {
 
-// A rank above every byte's below: the bytes that no key a line can match
-// holds have it, so that the probe of a key lands on one of them whenever
-// the key holds any, and key_can_match need look at that byte alone.
-constexpr unsigned char never_in_a_key = 255;
-
 // How seldom a byte stands in a settings file, roughly: the higher, the
-// rarer; letters rank as in English text.  Blanks and "=" stand on nearly
-// every line, and a byte of 0x80 or above makes the word test flag every
-// word of plain text, so none of them is looked for while a key or name
-// holds anything else.
+// rarer; letters rank as in English text.  Blanks, "=" and newlines stand
+// on nearly every line, and a byte of 0x80 or above makes the word test
+// flag every word of plain text, so none of them is looked for while a
+// start holds anything else.
 constexpr unsigned char rarity_of(unsigned char c) noexcept
 {
-    if (is_comment_or_line_end(static_cast<char>(c))) {
-        return never_in_a_key;
-    }
     constexpr char letters_most_common_first[] = "etaoinsrlcdumhpgbfyvwkxzjq";
     if (c >= 'a' && c <= 'z') {
         unsigned char rank = 1;
@@ -41,6 +33,7 @@ constexpr unsigned char rarity_of(unsigned char c) noexcept
     switch (c) {
     case ' ':
     case '=':
+    case '\n':
         return 0;
     case '0':
     case '1':
@@ -49,6 +42,7 @@ constexpr unsigned char rarity_of(unsigned char c) noexcept
     case '-':
     case '/':
     case ':':
+    case '#':
         return 8;
     default:
         return c >= 0x80 ? 0 : 28;
@@ -70,17 +64,6 @@ constexpr rarity_table make_rarity_table() noexcept
 }
 
 constexpr rarity_table rarity = make_rarity_table();
-
-constexpr bool ranks_only_those_never_in_a_key_highest(const rarity_table& table) noexcept
-{
-    for (unsigned c = 0; c < 256; ++c) {
-        if ((table.of[c] == never_in_a_key) != is_comment_or_line_end(static_cast<char>(c))) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(ranks_only_those_never_in_a_key_highest(rarity), "key_can_match looks at the probe byte alone");
 
 unsigned rarity_of_byte(char byte) noexcept
 {

@@ -11,33 +11,17 @@
 #include <type_traits>
 
 #include "byte_scan.h"
-#include "inffile.h"
 #include "line_rules.h"
 #include "short_runs.h"
 
-// Hidden, declarations included: a call to one of these from a file that
-// does not define it is then a plain local call, where the board's
-// position-independent code would first set up its table of global
-// addresses in every function that makes one.
-#pragma GCC visibility push(hidden)
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
 
 // Bytes asked of the file per read.  On a large file the reads cost more
-// than the scan, so the window is as large as INF_STACK_MAX allows beside
-// the rest of a call: the lookups' buffers, their frames and the C
-// library's calls.  stack_test measures what a call takes in every build,
-// unoptimised and hardened ones included.  The window ends in room for the
-// scan's sentinel.
-inline constexpr std::size_t window_size = 6 * 1024 - byte_scan::sentinel_size;
-
-// What a lookup keeps on the stack besides its window: a section's header
-// text (INF_HEADER_SIZE), the integer readers' number (INF_NUMBER_SIZE),
-// and the frames of the calls down to the C library's, which an
-// unoptimised build makes many and large.
-inline constexpr std::size_t beside_window = 2048;
-
-static_assert(window_size + byte_scan::sentinel_size + beside_window <= INF_STACK_MAX,
-              "room beside the window for the rest of a call");
+// than the scan, so the window is as large as the lookups' stack budget
+// (lookup.h) leaves room for beside the rest of a call.  The window ends
+// in room for the scan's sentinel.
+inline constexpr std::size_t window_size = 4608 - byte_scan::sentinel_size;
 
 // The bytes at the window's end that a reader made with spare bytes keeps
 // out of its reads, for its caller: a line's worth.

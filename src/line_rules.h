@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "byte_scan.h"
 #include "inffile.h"
 #include "short_runs.h"
 #include "text_view.h"
 
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
 
 // A raw line is at most this many bytes, its newline counted.  The rest of
@@ -162,13 +162,10 @@ constexpr std::string_view key_line_start(std::string_view key) noexcept
 // Whether any key line can be one for key.  Not when the key begins with
 // a blank, which no line's text does, nor when it holds a "#", which starts
 // a comment, or a newline, which ends the line before its "=".  A search for
-// such a key would stop at every blank of the file for nothing.  rarest_at
-// is where the key's probe byte stands (line_start): those bytes rank above
-// every other there, so the probe is one of them whenever the key holds
-// any, and that byte alone tells.
-constexpr bool key_can_match(std::string_view key, std::size_t rarest_at) noexcept
+// such a key would stop at every blank of the file for nothing.
+inline bool key_can_match(std::string_view key) noexcept
 {
-    return key.empty() || (!is_blank(key.front()) && !is_comment_or_line_end(key[rarest_at]));
+    return key.empty() || (!is_blank(key.front()) && !holds_comment_or_line_end(key));
 }
 
 // What follows the key in a key line: any blanks, "=" and any blanks; the
@@ -215,3 +212,4 @@ inline bool key_line_value_after_key(std::string_view raw, std::size_t key_size,
 }
 
 }  // namespace inffile
+#pragma GCC visibility pop

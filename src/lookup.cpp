@@ -24,6 +24,7 @@ bool find_section(line_reader& reader, const char* name) noexcept
     // name one byte too long for it is enough for section_can_match to
     // refuse.
     char header[INF_HEADER_SIZE];
+    static_assert(sizeof header + sizeof(line_reader) <= buffers_stack, "the header text beside the reader");
     char* to = header + 1;
     for (const char* from = name; *from != '\0' && to != header + INF_HEADER_SIZE - 1; ++from, ++to) {
         *to = *from;
@@ -69,7 +70,7 @@ struct found_value {
 bool find_key(line_reader& reader, bool within_section, const line_start& key_start, found_value& found) noexcept
 {
     const std::string_view key = key_start.bytes;
-    if (!key_can_match(key, key_start.probe)) {
+    if (!key_can_match(key)) {
         return false;
     }
     // The key, ranked as it was measured, or the "=" of the empty key, one

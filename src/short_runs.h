@@ -18,6 +18,7 @@
 
 #include "word_scan.h"
 
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile::short_runs {
 
 using word = std::uintptr_t;
@@ -225,3 +226,4 @@ inline const char* find(const char* text, std::size_t size, char byte) noexcept
 }
 
 }  // namespace inffile::short_runs
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
 
 // The first count bytes of text, or all of it when it is shorter.
@@ -22,3 +23,4 @@ constexpr std::string_view after_bytes(std::string_view text, std::size_t count)
 }
 
 }  // namespace inffile
+#pragma GCC visibility pop

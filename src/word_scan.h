@@ -23,6 +23,7 @@
 #include <cstring>
 #include <type_traits>
 
+#pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
 
 // What a plain find takes: every match.  A type of its own, so that the
@@ -228,3 +229,4 @@ struct word_scan {
 };
 
 }  // namespace inffile
+#pragma GCC visibility pop

@@ -114,14 +114,12 @@ TEST(LineRules, AKeyThatNoLineCanSetIsKnownBeforeTheScan)
     const std::vector<can_match_case> cases = {
         {"k", true},   {"", true},      {"k ", true},  // "k = 1" sets "k", not "k "; but "k  = 1"'s text holds it
         {" k", false}, {"k#", false},  {"#", false}, {"k\n", false},
-        // Beside the rarest letters and other bytes, where the probe lands
-        // on the "#" or the newline all the same.
-        {"zq#jx", false}, {"Q9\nz", false}, {"q\x80#", false},
+        // Beside the rarest letters and other bytes, where the probe does
+        // not land on the "#" or the newline.
+        {"zq#jx", false}, {"Q9\nz", false}, {"q\x80#", false}, {"a_longer_key_at_its_end#", false},
     };
     for (const auto& c : cases) {
-        // The key as a lookup measures it, with its probe byte.
-        const inffile::line_start key = inffile::line_start::of_c_string(c.key.c_str());
-        EXPECT_EQ(inffile::key_can_match(key.bytes, key.probe), c.can) << testing::PrintToString(c.key);
+        EXPECT_EQ(inffile::key_can_match(c.key), c.can) << testing::PrintToString(c.key);
         // Where it cannot match, no line is a key line for it: of the lines
         // that spell it out, those a reader can hand out (a newline ends
         // one) are not.

@@ -45,9 +45,16 @@ void expect_within_bound(const measured_calls& calls)
     }
 }
 
+// GCC says so with a macro, clang with __has_feature.
+#if defined(__has_feature)
+#define INFFILE_TEST_CLANG_SANITIZER (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
+#else
+#define INFFILE_TEST_CLANG_SANITIZER 0
+#endif
+
 bool instrumented_frames()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || INFFILE_TEST_CLANG_SANITIZER
     return true;
 #else
     return false;
