@@ -1,6 +1,6 @@
 // sections and keys: the names a script can look up, for loops and for
 // the shell's completion.
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 
@@ -50,20 +50,6 @@ void print_keys_help()
 const command_spec sections_command{"sections", sections_options, print_sections_help, operands::none};
 const command_spec keys_command{"keys", keys_options, print_keys_help, operands::none};
 
-// Reads the layout of the file a command names.
-std::optional<file_layout> read_layout(const parsed_options& options)
-{
-    const auto file = input::read(file_to_read(options));
-    if (!file) {
-        return std::nullopt;
-    }
-    const auto lines = file->lines();
-    if (!lines) {
-        return std::nullopt;
-    }
-    return lay_out(*lines);
-}
-
 void print_name(std::string_view name, const parsed_options& options)
 {
     print(name);
@@ -78,17 +64,24 @@ int run_sections(const invocation& call)
     if (!start.options) {
         return start.status;
     }
-    const auto layout = read_layout(*start.options);
-    if (!layout) {
+    const auto file = input::read(file_to_read(*start.options));
+    if (!file) {
         return exit_trouble;
     }
-    std::set<std::string, std::less<>> listed;
-    for (const header_line& header : layout->headers) {
+    std::unordered_set<std::string_view> listed;
+    layout_walk walk;
+    line_cursor lines = file->lines();
+    file_line line;
+    while (lines.next(line)) {
+        if (walk.add(line) != layout_walk::kind::header) {
+            continue;
+        }
+        const header_line& header = walk.last_header();
         if (header.section && !header.name_too_long && listed.insert(*header.section).second) {
             print_name(*header.section, *start.options);
         }
     }
-    return exit_found;
+    return lines.read_failed() ? (file->read_error(), exit_trouble) : exit_found;
 }
 
 int run_keys(const invocation& call)
@@ -101,24 +94,41 @@ int run_keys(const invocation& call)
     if (all && start.options->has('s')) {
         return usage_error("keys", "-s and --all exclude each other");
     }
-    const auto layout = read_layout(*start.options);
-    if (!layout) {
+    const auto file = input::read(file_to_read(*start.options));
+    if (!file) {
         return exit_trouble;
     }
     // The block a lookup searches: below the first header that opens the
-    // section, or before the first header.
+    // section, or before the first header.  The keys are printed once the
+    // file is read, as one with no header for the section lists none.
+    const auto section = start.options->value('s');
     std::optional<std::size_t> block;
-    if (const auto section = start.options->value('s')) {
-        block = first_header_of(*layout, *section);
-        if (!block) {
-            return exit_not_found;
+    if (!section) {
+        block = 0;
+    }
+    std::vector<std::string_view> keys;
+    std::unordered_set<std::string_view> listed;
+    layout_walk walk;
+    line_cursor lines = file->lines();
+    file_line line;
+    while (lines.next(line)) {
+        const layout_walk::kind kind = walk.add(line);
+        if (kind == layout_walk::kind::header && section && !block && walk.last_header().first_opens(*section)) {
+            block = walk.headers();
+        } else if (kind == layout_walk::kind::key && (all || walk.headers() == block) &&
+                   listed.insert(walk.key().key).second) {
+            keys.push_back(walk.key().key);
         }
     }
-    std::set<std::string, std::less<>> listed;
-    for (const key_line& entry : layout->keys) {
-        if ((all || entry.header == block) && listed.insert(entry.key).second) {
-            print_name(entry.key, *start.options);
-        }
+    if (lines.read_failed()) {
+        file->read_error();
+        return exit_trouble;
+    }
+    if (!block) {
+        return exit_not_found;
+    }
+    for (const std::string_view key : keys) {
+        print_name(key, *start.options);
     }
     return exit_found;
 }
