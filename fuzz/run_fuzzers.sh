@@ -9,7 +9,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets="fuzz_lookup fuzz_integer"
+targets="fuzz_lookup fuzz_integer fuzz_listing"
 build=build/fuzz/fuzz
 work=build/fuzz/fuzz-work
 rm -rf "$work"
@@ -21,6 +21,8 @@ for target in $targets; do
         # Files longer than two of the reader's windows (6 KiB), so lines
         # cross their edges.
         fuzz_lookup) max_len=15000 ;;
+        # Each input is looked up a hundred times or more.
+        fuzz_listing) max_len=4096 ;;
         *) max_len=4096 ;;
     esac
     mkdir -p "$work/$target"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "commands.h"
-#include "file_layout.h"
+#include "listings.h"
 #include "input.h"
 #include "line_end.h"
 #include "output.h"
@@ -47,30 +47,6 @@ void print_help()
 
 const command_spec dump_command{"dump", dump_options, print_help, operands::none};
 
-// A key line and which lookups return it.
-struct listed_line {
-    const key_line& entry;
-    const header_line* header;  // none before the first
-    std::optional<std::size_t> set_again_in_block;
-    std::optional<std::size_t> set_again_in_file;
-
-    // Returned by a lookup in its section.
-    bool found_in_section() const
-    {
-        return header && header->section && !header->name_too_long && !header->repeats && !set_again_in_block;
-    }
-    // Returned by a lookup in this longer section that its header opens too.
-    std::optional<std::string_view> found_in_longer_section() const
-    {
-        if (header && !set_again_in_block && !header->also_first.empty()) {
-            return header->also_first.front();
-        }
-        return std::nullopt;
-    }
-    // Returned by a lookup without a section.
-    bool found_without_section() const { return !set_again_in_file; }
-};
-
 // Why a lookup in its section does not return the line, and whether any
 // lookup does; empty when its section lookup returns it.
 std::string note(const listed_line& listed)
@@ -97,8 +73,8 @@ std::string note(const listed_line& listed)
     };
     // Only a header that repeats its section can open a longer one first,
     // so there is always a why beside it.
-    if (const auto longer = listed.found_in_longer_section()) {
-        const std::string found = "found by a lookup in " + bracketed(*longer) + ", which its header also opens";
+    if (const auto longer = listed.found_in_longer_sections(); !longer.empty()) {
+        const std::string found = "found by a lookup in " + bracketed(longer.front()) + ", which its header also opens";
         return listed.found_without_section() ? found + ", and without a section: " + why
                                               : found + ": " + why + ", and " + set_again();
     }
@@ -146,41 +122,25 @@ void print_json(const listed_line& listed, bool first)
           ", \"note\": " + (text.empty() ? "null" : json_string(text)) + "}");
 }
 
-// Lists every key line: a pass that looks ahead for the lines that set a
-// key again, then one that prints.
+// Lists every key line.
 bool print_listing(const input& file, bool json)
 {
-    lookahead ahead;
-    if (!ahead.read(file.lines())) {
-        return file.read_error();
-    }
     if (json) {
         print("[");
     }
-    layout_walk walk;
-    line_cursor lines = file.lines();
-    file_line line;
-    std::size_t ordinal = 0;
-    while (lines.next(line)) {
-        if (walk.add(line) != layout_walk::kind::key) {
-            continue;
-        }
-        const listed_line listed{walk.key(), walk.header(), ahead.set_again_in_block(ordinal),
-                                 ahead.set_again_in_file(ordinal)};
+    bool first = true;
+    const bool read = list_key_lines(file, [&](const listed_line& listed) {
         if (json) {
-            print_json(listed, ordinal == 0);
+            print_json(listed, first);
         } else {
             print_plain(listed);
         }
-        ++ordinal;
+        first = false;
+    });
+    if (read && json) {
+        print(first ? "]\n" : "\n]\n");
     }
-    if (lines.read_failed()) {
-        return file.read_error();
-    }
-    if (json) {
-        print(ordinal == 0 ? "]\n" : "\n]\n");
-    }
-    return true;
+    return read;
 }
 
 }  // namespace

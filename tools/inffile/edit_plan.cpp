@@ -154,7 +154,7 @@ std::variant<edit_plan, edit_refusal> insert(const file_facts& facts, std::size_
     plan.expected = *request.value + std::string(line_end(added[key_at]));
     plan.content = {between(facts, 0, at)};
     if (!last_line_end.empty()) {
-        plan.content.push_back(last_line_end);
+        plan.content.push_back(plan.written.emplace_back(last_line_end));
         plan.added.push_back({facts.lines, plan.written.emplace_back(std::string(facts.last_line->whole) +
                                                                      std::string(last_line_end))});
     }

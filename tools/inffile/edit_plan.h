@@ -32,7 +32,9 @@ struct edit_plan {
     // The new file: these pieces one after another, views of the old
     // content and of the lines in written.
     std::vector<std::string_view> content;
-    std::deque<std::string> written;     // the lines the edit writes, which do not move
+    // The lines and terminators the edit writes: a deque, whose elements
+    // stay in place as it grows and when it is moved.
+    std::deque<std::string> written;
     std::vector<numbered_line> removed;  // lines of the old file that go, in order
     std::vector<numbered_line> added;    // lines of the new file that come, in order
     // The key lines that the edit rewrites or removes, by their number in

@@ -1,11 +1,10 @@
 // sections and keys: the names a script can look up, for loops and for
 // the shell's completion.
-#include <unordered_set>
 #include <string>
 #include <string_view>
 
 #include "commands.h"
-#include "file_layout.h"
+#include "listings.h"
 #include "input.h"
 #include "output.h"
 
@@ -65,23 +64,14 @@ int run_sections(const invocation& call)
         return start.status;
     }
     const auto file = input::read(file_to_read(*start.options));
-    if (!file) {
+    const auto sections = file ? list_sections(*file) : std::nullopt;
+    if (!sections) {
         return exit_trouble;
     }
-    std::unordered_set<std::string_view> listed;
-    layout_walk walk;
-    line_cursor lines = file->lines();
-    file_line line;
-    while (lines.next(line)) {
-        if (walk.add(line) != layout_walk::kind::header) {
-            continue;
-        }
-        const header_line& header = walk.last_header();
-        if (header.section && !header.name_too_long && listed.insert(*header.section).second) {
-            print_name(*header.section, *start.options);
-        }
+    for (const std::string_view section : *sections) {
+        print_name(section, *start.options);
     }
-    return lines.read_failed() ? (file->read_error(), exit_trouble) : exit_found;
+    return exit_found;
 }
 
 int run_keys(const invocation& call)
@@ -95,39 +85,14 @@ int run_keys(const invocation& call)
         return usage_error("keys", "-s and --all exclude each other");
     }
     const auto file = input::read(file_to_read(*start.options));
-    if (!file) {
+    const auto list = file ? list_keys(*file, start.options->value('s'), all) : std::nullopt;
+    if (!list) {
         return exit_trouble;
     }
-    // The block a lookup searches: below the first header that opens the
-    // section, or before the first header.  The keys are printed once the
-    // file is read, as one with no header for the section lists none.
-    const auto section = start.options->value('s');
-    std::optional<std::size_t> block;
-    if (!section) {
-        block = 0;
-    }
-    std::vector<std::string_view> keys;
-    std::unordered_set<std::string_view> listed;
-    layout_walk walk;
-    line_cursor lines = file->lines();
-    file_line line;
-    while (lines.next(line)) {
-        const layout_walk::kind kind = walk.add(line);
-        if (kind == layout_walk::kind::header && section && !block && walk.last_header().first_opens(*section)) {
-            block = walk.headers();
-        } else if (kind == layout_walk::kind::key && (all || walk.headers() == block) &&
-                   listed.insert(walk.key().key).second) {
-            keys.push_back(walk.key().key);
-        }
-    }
-    if (lines.read_failed()) {
-        file->read_error();
-        return exit_trouble;
-    }
-    if (!block) {
+    if (!list->block_found) {
         return exit_not_found;
     }
-    for (const std::string_view key : keys) {
+    for (const std::string_view key : list->keys) {
         print_name(key, *start.options);
     }
     return exit_found;
