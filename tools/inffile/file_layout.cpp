@@ -66,7 +66,7 @@ bool lookahead::read(line_cursor lines)
         std::size_t ordinal;
         std::size_t block;
     };
-    std::unordered_map<std::string_view, last_line> last;  // key -> its last line so far
+    std::map<std::string_view, last_line> last;  // key -> its last line so far
     layout_walk walk;
     file_line line;
     while (lines.next(line)) {
@@ -75,8 +75,7 @@ bool lookahead::read(line_cursor lines)
         }
         const last_line here{next_.size(), walk.headers()};
         if (const auto [earlier, inserted] = last.try_emplace(walk.key().key, here); !inserted) {
-            next_[earlier->second.ordinal] = static_cast<std::uint32_t>(line.number) |
-                                             (earlier->second.block == here.block ? same_block : 0);
+            next_[earlier->second.ordinal] = line.number | (earlier->second.block == here.block ? same_block : 0);
             earlier->second = here;
         }
         next_.push_back(0);
@@ -86,7 +85,7 @@ bool lookahead::read(line_cursor lines)
 
 std::optional<std::size_t> lookahead::set_again_in_file(std::size_t ordinal) const
 {
-    const std::uint32_t next = next_[ordinal] & ~same_block;
+    const std::size_t next = next_[ordinal] & ~same_block;
     return next == 0 ? std::nullopt : std::optional<std::size_t>(next);
 }
 

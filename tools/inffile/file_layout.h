@@ -16,10 +16,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "file_lines.h"
@@ -71,7 +70,7 @@ public:
     const key_line& key() const { return key_; }
 
 private:
-    std::unordered_map<std::string_view, std::size_t> first_header_;  // section -> its line
+    std::map<std::string_view, std::size_t> first_header_;  // section -> its line
     header_line header_;
     std::size_t headers_ = 0;
     key_line key_;
@@ -90,8 +89,8 @@ public:
 
 private:
     // The next line, its top bit set when it is in the same block.
-    static constexpr std::uint32_t same_block = std::uint32_t{1} << 31;
-    std::vector<std::uint32_t> next_;
+    static constexpr std::size_t same_block = ~(~std::size_t{0} >> 1);
+    std::vector<std::size_t> next_;
 };
 
 }  // namespace inffile_tool

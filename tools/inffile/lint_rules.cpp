@@ -2,7 +2,7 @@
 
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 
 #include "file_layout.h"
 #include "inffile.h"
@@ -372,7 +372,7 @@ private:
     std::string_view path_;
     layout_walk walk_;
     // Each key of the block the lines are in now, and its last line so far.
-    std::unordered_map<std::string_view, std::size_t> last_in_block_;
+    std::map<std::string_view, std::size_t> last_in_block_;
     std::size_t warnings_ = 0;
 };
 

@@ -1,13 +1,13 @@
 #include "listings.h"
 
-#include <unordered_set>
+#include <set>
 
 namespace inffile_tool {
 
 std::optional<std::vector<std::string_view>> list_sections(const input& file)
 {
     std::vector<std::string_view> sections;
-    std::unordered_set<std::string_view> listed;
+    std::set<std::string_view> listed;
     layout_walk walk;
     line_cursor lines = file.lines();
     file_line line;
@@ -32,7 +32,7 @@ std::optional<key_list> list_keys(const input& file, const std::optional<std::st
     key_list list;
     list.block_found = !section;
     std::size_t block = 0;  // the headers before the block; 0: before the first
-    std::unordered_set<std::string_view> listed;
+    std::set<std::string_view> listed;
     layout_walk walk;
     line_cursor lines = file.lines();
     file_line line;

@@ -1,7 +1,7 @@
 #include "read_back_check.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -18,7 +18,7 @@ struct answer {
     std::string_view value;
     std::size_t line = 0;
 };
-using answers = std::unordered_map<std::string_view, answer>;  // key -> answer
+using answers = std::map<std::string_view, answer>;  // key -> answer
 
 // A block of a file's lines: those below one header, or before the first.
 struct block {
@@ -152,7 +152,7 @@ private:
 
 // The blocks of the lookups in each section, gathered from the blocks
 // after those compared pair by pair.
-using blocks_by_section = std::unordered_map<std::string_view, answers>;
+using blocks_by_section = std::map<std::string_view, answers>;
 
 void gather(const block& found, blocks_by_section& into)
 {
@@ -163,7 +163,7 @@ void gather(const block& found, blocks_by_section& into)
 
 void compare_gathered(const blocks_by_section& before, const blocks_by_section& after, comparison& compared)
 {
-    static const answers none;
+    const answers none;
     for (const auto& [section, found] : before) {
         const auto now = after.find(section);
         compared.compare(section, found, now == after.end() ? none : now->second);
