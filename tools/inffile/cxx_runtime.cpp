@@ -8,17 +8,28 @@
 // allocation it needs.  A container asked for more than it can hold, or a
 // bound that a check of the standard library finds broken, is a fault of
 // the tool: it says so and aborts.
+#include "cxx_runtime.h"
+
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <bits/functexcept.h>  // the declarations of what is defined here
 #include <new>
 
 namespace {
 
+// The file to remove when an allocation fails; empty for none.  Kept here,
+// as removing it then must not allocate.
+char pending_file[PATH_MAX];
+
 [[noreturn]] void out_of_memory() noexcept
 {
+    if (pending_file[0] != '\0') {
+        ::unlink(pending_file);
+    }
     constexpr char message[] = "inffile: out of memory\n";
     // Nothing else is flushed: what standard output holds so far may be
     // cut anywhere.
@@ -42,6 +53,14 @@ void* allocate(std::size_t size) noexcept
 }
 
 }  // namespace
+
+void inffile_tool::remove_on_out_of_memory(const char* path) noexcept
+{
+    pending_file[0] = '\0';
+    if (path != nullptr && std::strlen(path) < sizeof pending_file) {
+        std::strcpy(pending_file, path);
+    }
+}
 
 void* operator new(std::size_t size)
 {

@@ -69,7 +69,7 @@ std::string note(const listed_line& listed)
               " stops";
     }
     const auto set_again = [&] {
-        return "line " + std::to_string(*listed.set_again_in_file) + " sets " + escaped(entry.key) + " again";
+        return "line " + std::to_string(listed.next_setting) + " sets " + escaped(entry.key) + " again";
     };
     // Only a header that repeats its section can open a longer one first,
     // so there is always a why beside it.

@@ -2,7 +2,9 @@
 // is worked out from how the lookups read the file, checked by reading the
 // new content back through the same scan, and written so that a crash at
 // any moment leaves the old file or the new one, never a part of either.
+#include <span>
 #include <string>
+#include <utility>
 
 #include "commands.h"
 #include "edit_plan.h"
@@ -115,7 +117,23 @@ void print_lines(char sign, const std::vector<numbered_line>& lines)
 
 enum class attempt_result { done, start_again };
 
-// One edit of the file: read under the lock, plan, check, replace.
+// Whether the pieces are content, byte for byte.
+bool same_bytes(std::span<const std::string_view> pieces, std::string_view content)
+{
+    std::size_t at = 0;
+    for (const std::string_view piece : pieces) {
+        if (content.substr(at, piece.size()) != piece) {
+            return false;
+        }
+        at += piece.size();
+    }
+    return at == content.size();
+}
+
+// One edit of the file: read under the lock, plan, write the new file
+// beside it (a dry run keeps it in memory), check what it reads back, then
+// print or put it in place.  The new content is read back from the very
+// pages written.
 attempt_result edit_once(const std::string& name, const edit_request& request, bool dry_run, int& status)
 {
     status = exit_trouble;
@@ -133,12 +151,16 @@ attempt_result edit_once(const std::string& name, const edit_request& request, b
         return attempt_result::done;
     }
     const edit_plan& plan = std::get<edit_plan>(planned);
-    const auto new_file = input::hold(name, plan.content);
-    if (!new_file) {
+    if (same_bytes(plan.content, old_file->bytes())) {
+        status = exit_found;
         return attempt_result::done;
     }
-    if (new_file->bytes() == old_file->bytes()) {
-        status = exit_found;
+    std::optional<edited_file::new_file> written = dry_run ? std::nullopt : file->write_new(plan.content);
+    if (!dry_run && !written) {
+        return attempt_result::done;
+    }
+    const auto new_file = written ? input::map(name, written->descriptor()) : input::hold(name, plan.content);
+    if (!new_file) {
         return attempt_result::done;
     }
     if (const auto wrong = check_read_back(*old_file, *new_file, plan, request)) {
@@ -153,7 +175,7 @@ attempt_result edit_once(const std::string& name, const edit_request& request, b
         status = exit_found;
         return attempt_result::done;
     }
-    switch (file->replace(new_file->bytes())) {
+    switch (file->put_in_place(std::move(*written))) {
     case edited_file::outcome::replaced: status = exit_found; return attempt_result::done;
     case edited_file::outcome::name_taken: return attempt_result::start_again;
     case edited_file::outcome::failed: return attempt_result::done;

@@ -4,6 +4,7 @@
 
 namespace inffile_tool {
 
+
 bool header_line::first_opens(std::string_view name) const
 {
     if (section && !name_too_long && !repeats && *section == name) {
@@ -65,6 +66,7 @@ bool lookahead::read(line_cursor lines)
     struct last_line {
         std::size_t ordinal;
         std::size_t block;
+        bool found_in_section_unless_set_again;  // its header opens its section first
     };
     std::map<std::string_view, last_line> last;  // key -> its last line so far
     layout_walk walk;
@@ -73,25 +75,25 @@ bool lookahead::read(line_cursor lines)
         if (walk.add(line) != layout_walk::kind::key) {
             continue;
         }
-        const last_line here{next_.size(), walk.headers()};
+        const header_line* header = walk.header();
+        const last_line here{flags_.size(), walk.headers(), header && header->first_opens_its_section()};
         if (const auto [earlier, inserted] = last.try_emplace(walk.key().key, here); !inserted) {
-            next_[earlier->second.ordinal] = line.number | (earlier->second.block == here.block ? same_block : 0);
+            const bool same_block = earlier->second.block == here.block;
+            flags_[earlier->second.ordinal] |= again_in_file | (same_block ? again_in_block : 0);
+            if (same_block || !earlier->second.found_in_section_unless_set_again) {
+                next_setting_.emplace(earlier->second.ordinal, line.number);
+            }
             earlier->second = here;
         }
-        next_.push_back(0);
+        flags_.push_back(0);
     }
     return !lines.read_failed();
 }
 
-std::optional<std::size_t> lookahead::set_again_in_file(std::size_t ordinal) const
+std::size_t lookahead::next_setting(std::size_t ordinal) const
 {
-    const std::size_t next = next_[ordinal] & ~same_block;
-    return next == 0 ? std::nullopt : std::optional<std::size_t>(next);
-}
-
-std::optional<std::size_t> lookahead::set_again_in_block(std::size_t ordinal) const
-{
-    return (next_[ordinal] & same_block) != 0 ? set_again_in_file(ordinal) : std::nullopt;
+    const auto next = next_setting_.find(ordinal);
+    return next == next_setting_.end() ? 0 : next->second;
 }
 
 }  // namespace inffile_tool

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <map>
@@ -45,6 +46,8 @@ struct header_line {
 
     // Whether a lookup in section searches the lines below this header.
     bool first_opens(std::string_view section) const;
+    // Whether a lookup in its own section searches the lines below it.
+    bool first_opens_its_section() const { return section && !name_too_long && !repeats; }
 };
 
 struct key_line {
@@ -76,21 +79,27 @@ private:
     key_line key_;
 };
 
-// For each key line, in order, the number of the next line that sets its
-// key again, 0 when none does, and whether that line is in the same block.
+// For each key line, in order, whether a line below sets its key again,
+// in the file and in the same block.
 class lookahead {
 public:
     // Reads the file's lines to the end.  False after a read error.
     bool read(line_cursor lines);
 
-    // The key line ordinal (counted from 0) is set again: the line, or none.
-    std::optional<std::size_t> set_again_in_file(std::size_t ordinal) const;
-    std::optional<std::size_t> set_again_in_block(std::size_t ordinal) const;
+    // Of the key line ordinal (counted from 0).
+    bool set_again_in_file(std::size_t ordinal) const { return (flags_[ordinal] & again_in_file) != 0; }
+    bool set_again_in_block(std::size_t ordinal) const { return (flags_[ordinal] & again_in_block) != 0; }
+    // The number of the next line that sets its key again, for a line set
+    // again that a lookup in its section does not return: the others'
+    // are not kept.
+    std::size_t next_setting(std::size_t ordinal) const;
 
 private:
-    // The next line, its top bit set when it is in the same block.
-    static constexpr std::size_t same_block = ~(~std::size_t{0} >> 1);
-    std::vector<std::size_t> next_;
+    static constexpr unsigned char again_in_file = 1;
+    static constexpr unsigned char again_in_block = 2;
+    // A byte a key line, in a deque, which grows without copying.
+    std::deque<unsigned char> flags_;
+    std::map<std::size_t, std::size_t> next_setting_;  // ordinal -> line
 };
 
 }  // namespace inffile_tool

@@ -114,6 +114,16 @@ std::optional<input> input::hold(const std::string& name, std::span<const std::s
     return mapped(name, copy);
 }
 
+std::optional<input> input::map(const std::string& name, int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        print_file_error("read back", name, errno);
+        return std::nullopt;
+    }
+    return mapped(name, copy);
+}
+
 // Maps the copy, so that lines are views of its pages rather than copies
 // of them; an empty copy maps nothing.
 std::optional<input> input::mapped(const std::string& name, int copy)

@@ -30,6 +30,10 @@ public:
     // that does not exist yet, or the new content of an edited one, looked
     // up through the same scan as every file read.
     static std::optional<input> hold(const std::string& name, std::string_view bytes);
+    // Holds what the file fd holds, from its top, as if it had been read
+    // from a file named name, without a copy: fd stays open and is the
+    // caller's, and must not change while this lives.
+    static std::optional<input> map(const std::string& name, int fd);
     // The same for the bytes of pieces, one after another.
     static std::optional<input> hold(const std::string& name, std::span<const std::string_view> pieces);
 

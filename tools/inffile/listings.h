@@ -21,14 +21,14 @@ namespace inffile_tool {
 struct listed_line {
     const key_line& entry;
     const header_line* header;  // none before the first
-    std::optional<std::size_t> set_again_in_block;
-    std::optional<std::size_t> set_again_in_file;
+    bool set_again_in_block;
+    bool set_again_in_file;
+    // The next line that sets its key again, when it is set again and a
+    // lookup in its section does not return it.
+    std::size_t next_setting;
 
     // Returned by a lookup in its section.
-    bool found_in_section() const
-    {
-        return header && header->section && !header->name_too_long && !header->repeats && !set_again_in_block;
-    }
+    bool found_in_section() const { return header && header->first_opens_its_section() && !set_again_in_block; }
     // Returned by a lookup in each of these longer sections, which its
     // header opens too and opens first.
     std::span<const std::string_view> found_in_longer_sections() const
@@ -59,7 +59,7 @@ bool list_key_lines(const input& file, Visit visit)
     while (lines.next(line)) {
         if (walk.add(line) == layout_walk::kind::key) {
             visit(listed_line{walk.key(), walk.header(), ahead.set_again_in_block(ordinal),
-                              ahead.set_again_in_file(ordinal)});
+                              ahead.set_again_in_file(ordinal), ahead.next_setting(ordinal)});
             ++ordinal;
         }
     }

@@ -71,7 +71,7 @@ private:
         pending_header_ = false;
         const header_line& header = walk_.last_header();
         into.header = header.text;
-        if (header.section && !header.name_too_long && !header.repeats) {
+        if (header.first_opens_its_section()) {
             into.first_opened.push_back(*header.section);
         }
         into.first_opened.insert(into.first_opened.end(), header.also_first.begin(), header.also_first.end());
