@@ -31,7 +31,7 @@ struct block {
 // lookups without a section on the way.
 class block_reader {
 public:
-    explicit block_reader(const input& file) : file_(file), lines_(file.lines()) {}
+    explicit block_reader(const input& file) : lines_(file.lines()) {}
 
     // The next block; false after the last, or after a read error.
     bool next(block& into)
@@ -77,7 +77,6 @@ private:
         into.first_opened.insert(into.first_opened.end(), header.also_first.begin(), header.also_first.end());
     }
 
-    const input& file_;
     line_cursor lines_;
     file_line line_;
     layout_walk walk_;
