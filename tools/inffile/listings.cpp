@@ -7,7 +7,6 @@ namespace inffile_tool {
 std::optional<std::vector<std::string_view>> list_sections(const input& file)
 {
     std::vector<std::string_view> sections;
-    std::set<std::string_view> listed;
     layout_walk walk;
     line_cursor lines = file.lines();
     file_line line;
@@ -16,7 +15,8 @@ std::optional<std::vector<std::string_view>> list_sections(const input& file)
             continue;
         }
         const header_line& header = walk.last_header();
-        if (header.section && !header.name_too_long && listed.insert(*header.section).second) {
+        // Listed at its first header: the walk knows the sections so far.
+        if (header.first_opens_its_section()) {
             sections.push_back(*header.section);
         }
     }
