@@ -21,8 +21,6 @@ for target in $targets; do
         # Files longer than two of the reader's windows (6 KiB), so lines
         # cross their edges.
         fuzz_lookup) max_len=15000 ;;
-        # Each input is looked up a hundred times or more.
-        fuzz_listing) max_len=4096 ;;
         *) max_len=4096 ;;
     esac
     mkdir -p "$work/$target"
