@@ -9,7 +9,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets="fuzz_lookup fuzz_integer"
+targets="fuzz_lookup fuzz_integer fuzz_listing"
 build=build/fuzz/fuzz
 work=build/fuzz/fuzz-work
 rm -rf "$work"

@@ -77,6 +77,23 @@ constexpr bool is_header(std::string_view text) noexcept
     return !text.empty() && text.front() == '[';
 }
 
+// The raw line's bytes up to its first zero byte, which ends its text for
+// every rule after it: the bytes behind one are never read.
+inline std::string_view before_zero_byte(std::string_view raw) noexcept
+{
+    const char* const end = short_runs::find(raw.data(), raw.size(), '\0');
+    return end == nullptr ? raw : std::string_view(raw.data(), static_cast<std::size_t>(end - raw.data()));
+}
+
+// Where in the raw line its comment begins: the first "#" before any zero
+// byte, as normalise_line cuts it; npos for a line without one.
+inline std::size_t comment_start(std::string_view raw) noexcept
+{
+    const std::string_view text = before_zero_byte(raw);
+    const char* const hash = short_runs::find(text.data(), text.size(), '#');
+    return hash == nullptr ? std::string_view::npos : static_cast<std::size_t>(hash - text.data());
+}
+
 // Whether text holds byte.  A loop, not find(): names are short, and a call
 // into the C library costs more than their bytes do.
 constexpr bool holds(std::string_view text, char byte) noexcept
@@ -184,6 +201,40 @@ inline bool value_after_key(std::string_view after_key, std::string_view& value)
 inline bool key_value(std::string_view text, std::string_view key, std::string_view& value) noexcept
 {
     return begins_with(text, key) && value_after_key(after_bytes(text, key.size()), value);
+}
+
+// The key a line is a key line for, with the fewest bytes: a text that is
+// no header and holds "=" is one for the text before its first "=", less
+// the blanks that end it, and key_value then takes it.  (It is one as well
+// for every longer key that the text begins with and that blanks and "="
+// follow, "a = b" of "a = b = c" among them: keys that hold a "=".)
+inline bool key_of_line(std::string_view text, std::string_view& key) noexcept
+{
+    if (is_header(text)) {
+        return false;
+    }
+    for (std::size_t at = 0; at != text.size(); ++at) {
+        if (text[at] == '=') {
+            key = before_blanks({text.data(), at});
+            return true;
+        }
+    }
+    return false;
+}
+
+// The name of a section that a header's text opens, and which ends at the
+// first "]" from at on; false when no "]" follows.  From 1 on, it is the
+// header's own section.  Each later "]" ends a longer name that is_header_of
+// takes as well: "[a]b]" is a header of a and of a]b.  at is at least 1.
+inline bool section_ending_from(std::string_view text, std::size_t at, std::string_view& name) noexcept
+{
+    for (; at < text.size(); ++at) {
+        if (text[at] == ']') {
+            name = {text.data() + 1, at - 1};
+            return true;
+        }
+    }
+    return false;
 }
 
 // key_value(normalise_line(raw), key, value) for a raw line whose text

@@ -202,3 +202,76 @@ TEST(LineRules, ARawLineIsJudgedAsItsNormalisedText)
 }
 
 }  // namespace
+
+// What a tool that lists a file asks of a line: where its text ends, where
+// its comment begins, the key it sets and the sections a header opens.
+TEST(LineRules, TheTextOfARawLineEndsAtAZeroByteAndItsCommentAtTheFirstHash)
+{
+    struct text_case {
+        std::string raw;
+        std::string text;
+        std::size_t comment;
+    };
+    const std::vector<text_case> cases = {
+        {"key = 1\n", "key = 1\n", std::string::npos},
+        {"key = a#b # c\n", "key = a#b # c\n", 7},
+        {"#\n", "#\n", 0},
+        {"a\0#b\n"s, "a", std::string::npos},  // the "#" behind a zero byte is never read
+        {"a#\0b\n"s, "a#", 1},
+        {"", "", std::string::npos},
+    };
+    for (const text_case& c : cases) {
+        EXPECT_EQ(std::string(inffile::before_zero_byte(c.raw)), c.text) << testing::PrintToString(c.raw);
+        EXPECT_EQ(inffile::comment_start(c.raw), c.comment) << testing::PrintToString(c.raw);
+        // normalise_line cuts the text there.
+        const std::string_view cut = inffile::first_bytes(inffile::before_zero_byte(c.raw), c.comment);
+        EXPECT_EQ(normalise_line(c.raw), normalise_line(cut)) << testing::PrintToString(c.raw);
+    }
+}
+
+TEST(LineRules, AKeyLineSetsTheKeyBeforeItsFirstEqualsSign)
+{
+    const std::vector<key_case> cases = {
+        {"x = 1\n", "x", "1\n"},
+        {"x  =1", "x", "1"},
+        {"a b = c = d\n", "a b", "c = d\n"},
+        {"= 1", "", "1"},
+        {"x\t= 1", "x\t", "1"},
+        {"[x] = 1\n", "", std::nullopt},  // a header
+        {"x\n", "", std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string_view key = "untouched";
+        if (!c.value) {
+            EXPECT_FALSE(inffile::key_of_line(c.text, key)) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(inffile::key_of_line(c.text, key)) << c.text;
+        EXPECT_EQ(key, c.key) << c.text;
+        // The lookup for that key returns the line's value.
+        std::string_view value;
+        EXPECT_TRUE(inffile::key_value(c.text, key, value)) << c.text;
+        EXPECT_EQ(value, *c.value) << c.text;
+    }
+}
+
+TEST(LineRules, AHeaderOpensTheNameBeforeEachOfItsClosingBrackets)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"[a]\n", {"a"}},
+        {"[a]b]c\n", {"a", "a]b"}},
+        {"[]]\n", {"", "]"}},
+        {"[a\n", {}},
+        {"[", {}},
+    };
+    for (const auto& [text, names] : cases) {
+        std::vector<std::string> opened;
+        std::string_view name;
+        for (std::size_t at = 1; inffile::section_ending_from(text, at, name); at = name.size() + 2) {
+            opened.emplace_back(name);
+            EXPECT_TRUE(inffile::is_header_of(text, name)) << text << " / " << name;
+        }
+        EXPECT_EQ(opened, names) << text;
+    }
+}

@@ -931,3 +931,34 @@ TEST_F(ToolEditSandboxed, SaysWhenTheFileSystemIsReadOnly)
 }
 
 }  // namespace
+
+// An allocation that fails ends the tool with "out of memory" and exit
+// status 2, and an edit writes nothing: run with a limit on its address
+// space that its input's copy fits in but the layout of as many keys does
+// not.  Not under an emulator, whose own memory the limit would bound, nor
+// with a sanitizer, whose shadow memory it would.
+TEST(ToolEdit, RunningOutOfMemoryWritesNothing)
+{
+#ifdef INFFILE_TOOL_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit the limit";
+#endif
+    if (inffile_test::tool_is_emulated()) {
+        GTEST_SKIP() << "the limit would bound the emulator";
+    }
+    std::string before;
+    for (int key = 0; key < 400000; ++key) {
+        before += "k" + std::to_string(key) + " = 1\n";
+    }
+    const scratch_dir scratch;
+    const std::string path = scratch.write("many_keys.inf", before);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"dump", "-f", path}, edit(path, std::nullopt, "k1", "2"),
+          edit(path, std::nullopt, "k1", std::nullopt)}) {
+        const process_result result =
+            run_tool(INFFILE_TOOL, arguments, {"sh", "-c", "ulimit -v 16384 && exec \"$0\" \"$@\""});
+        EXPECT_EQ(result.status, 2) << shown(arguments);
+        EXPECT_EQ(result.err, "inffile: out of memory\n") << shown(arguments);
+        EXPECT_EQ(read_file(path), before) << shown(arguments);
+        EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"many_keys.inf"}) << shown(arguments);
+    }
+}

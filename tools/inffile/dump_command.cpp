@@ -2,7 +2,7 @@
 #include <string>
 
 #include "commands.h"
-#include "file_layout.h"
+#include "listings.h"
 #include "input.h"
 #include "line_end.h"
 #include "output.h"
@@ -47,17 +47,18 @@ void print_help()
 
 const command_spec dump_command{"dump", dump_options, print_help, operands::none};
 
-// Why a lookup in its section does not return entry, and whether any lookup
-// does; empty when its section lookup returns it.
-std::string note(const file_layout& layout, const key_line& entry)
+// Why a lookup in its section does not return the line, and whether any
+// lookup does; empty when its section lookup returns it.
+std::string note(const listed_line& listed)
 {
-    if (entry.found_in_section) {
+    if (listed.found_in_section()) {
         return "";
     }
+    const key_line& entry = listed.entry;
     std::string why;
-    if (!entry.header) {
+    if (!listed.header) {
         why = "before the first header";
-    } else if (const header_line& header = layout.headers[*entry.header]; !header.section) {
+    } else if (const header_line& header = *listed.header; !header.section) {
         why = "its header at line " + std::to_string(header.line) + " has no \"]\"";
     } else if (header.name_too_long) {
         why = "its section name at line " + std::to_string(header.line) + " is longer than " +
@@ -68,65 +69,78 @@ std::string note(const file_layout& layout, const key_line& entry)
               " stops";
     }
     const auto set_again = [&] {
-        return "line " + std::to_string(*entry.set_again_in_file) + " sets " + escaped(entry.key) + " again";
+        return "line " + std::to_string(listed.next_setting) + " sets " + escaped(entry.key) + " again";
     };
     // Only a header that repeats its section can open a longer one first,
     // so there is always a why beside it.
-    if (entry.found_in_longer_section) {
-        const std::string found =
-            "found by a lookup in " + bracketed(*entry.found_in_longer_section) + ", which its header also opens";
-        return entry.found_without_section ? found + ", and without a section: " + why
-                                           : found + ": " + why + ", and " + set_again();
+    if (const auto longer = listed.found_in_longer_sections(); !longer.empty()) {
+        const std::string found = "found by a lookup in " + bracketed(longer.front()) + ", which its header also opens";
+        return listed.found_without_section() ? found + ", and without a section: " + why
+                                              : found + ": " + why + ", and " + set_again();
     }
-    if (entry.found_without_section) {
+    if (listed.found_without_section()) {
         return "found only without a section: " + why;
     }
     return "never returned: " + (why.empty() ? set_again() : why + ", and " + set_again());
 }
 
 // The header a line is under, as dump shows it.
-std::string section_shown(const file_layout& layout, const std::vector<file_line>& lines, const key_line& entry)
+std::string section_shown(const header_line* header)
 {
-    if (!entry.header) {
+    if (!header) {
         return "";
     }
-    const header_line& header = layout.headers[*entry.header];
-    if (header.section) {
-        return bracketed(*header.section) + " ";
+    if (header->section) {
+        return bracketed(*header->section) + " ";
     }
-    return escaped(without_line_end(lines[header.line - 1].text)) + " ";
+    return escaped(without_line_end(header->text)) + " ";
 }
 
-void print_plain(const file_layout& layout, const std::vector<file_line>& lines)
+void print_plain(const listed_line& listed)
 {
-    for (const key_line& entry : layout.keys) {
-        std::string shown = std::to_string(entry.line) + ": " + section_shown(layout, lines, entry) +
-                            escaped(entry.key) + " = " + quoted(entry.value);
-        if (const std::string text = note(layout, entry); !text.empty()) {
-            shown += "  # " + text;
-        }
-        print(shown + "\n");
+    const key_line& entry = listed.entry;
+    std::string shown = std::to_string(entry.line) + ": " + section_shown(listed.header) + escaped(entry.key) +
+                        " = " + quoted(entry.value);
+    if (const std::string text = note(listed); !text.empty()) {
+        shown += "  # " + text;
     }
+    print(shown + "\n");
 }
 
-void print_json(const file_layout& layout)
+void print_json(const listed_line& listed, bool first)
 {
     const auto boolean = [](bool value) { return value ? "true" : "false"; };
-    print("[");
-    const char* separator = "\n";
-    for (const key_line& entry : layout.keys) {
-        const header_line* header = entry.header ? &layout.headers[*entry.header] : nullptr;
-        const std::string text = note(layout, entry);
-        print(separator + "  {\"line\": "s + std::to_string(entry.line) +
-              ", \"section\": " + (header && header->section ? json_string(*header->section) : "null") +
-              ", \"header_line\": " + (header ? std::to_string(header->line) : "null") +
-              ", \"key\": " + json_string(entry.key) + ", \"value\": " + json_string(entry.value) +
-              ", \"found_in_section\": " + boolean(entry.found_in_section) +
-              ", \"found_without_section\": " + boolean(entry.found_without_section) +
-              ", \"note\": " + (text.empty() ? "null" : json_string(text)) + "}");
-        separator = ",\n";
+    const key_line& entry = listed.entry;
+    const header_line* header = listed.header;
+    const std::string text = note(listed);
+    print((first ? "\n" : ",\n") + "  {\"line\": "s + std::to_string(entry.line) +
+          ", \"section\": " + (header && header->section ? json_string(*header->section) : "null") +
+          ", \"header_line\": " + (header ? std::to_string(header->line) : "null") +
+          ", \"key\": " + json_string(entry.key) + ", \"value\": " + json_string(entry.value) +
+          ", \"found_in_section\": " + boolean(listed.found_in_section()) +
+          ", \"found_without_section\": " + boolean(listed.found_without_section()) +
+          ", \"note\": " + (text.empty() ? "null" : json_string(text)) + "}");
+}
+
+// Lists every key line.
+bool print_listing(const input& file, bool json)
+{
+    if (json) {
+        print("[");
     }
-    print(layout.keys.empty() ? "]\n" : "\n]\n");
+    bool first = true;
+    const bool read = list_key_lines(file, [&](const listed_line& listed) {
+        if (json) {
+            print_json(listed, first);
+        } else {
+            print_plain(listed);
+        }
+        first = false;
+    });
+    if (read && json) {
+        print(first ? "]\n" : "\n]\n");
+    }
+    return read;
 }
 
 }  // namespace
@@ -138,15 +152,8 @@ int run_dump(const invocation& call)
         return start.status;
     }
     const auto file = input::read(file_to_read(*start.options));
-    const auto lines = file ? file->lines() : std::nullopt;
-    if (!lines) {
+    if (!file || !print_listing(*file, start.options->has(json_option))) {
         return exit_trouble;
-    }
-    const file_layout layout = lay_out(*lines);
-    if (start.options->has(json_option)) {
-        print_json(layout);
-    } else {
-        print_plain(layout, *lines);
     }
     return exit_found;
 }

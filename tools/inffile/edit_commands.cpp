@@ -2,13 +2,14 @@
 // is worked out from how the lookups read the file, checked by reading the
 // new content back through the same scan, and written so that a crash at
 // any moment leaves the old file or the new one, never a part of either.
+#include <span>
 #include <string>
+#include <utility>
 
 #include "commands.h"
 #include "edit_plan.h"
 #include "edit_refusals.h"
 #include "edited_file.h"
-#include "file_layout.h"
 #include "input.h"
 #include "output.h"
 #include "read_back_check.h"
@@ -106,7 +107,8 @@ std::optional<std::string> refusal_of(const edit_request& request)
 void print_lines(char sign, const std::vector<numbered_line>& lines)
 {
     for (const numbered_line& line : lines) {
-        print(std::string(1, sign) + std::to_string(line.number) + ": " + line.bytes);
+        print(std::string(1, sign) + std::to_string(line.number) + ": ");
+        print(line.bytes);
         if (!line.bytes.ends_with('\n')) {
             print("\n\\ No newline at end of file\n");
         }
@@ -115,7 +117,23 @@ void print_lines(char sign, const std::vector<numbered_line>& lines)
 
 enum class attempt_result { done, start_again };
 
-// One edit of the file: read under the lock, plan, check, replace.
+// Whether the pieces are content, byte for byte.
+bool same_bytes(std::span<const std::string_view> pieces, std::string_view content)
+{
+    std::size_t at = 0;
+    for (const std::string_view piece : pieces) {
+        if (content.substr(at, piece.size()) != piece) {
+            return false;
+        }
+        at += piece.size();
+    }
+    return at == content.size();
+}
+
+// One edit of the file: read under the lock, plan, write the new file
+// beside it (a dry run keeps it in memory), check what it reads back, then
+// print or put it in place.  The new content is read back from the very
+// pages written.
 attempt_result edit_once(const std::string& name, const edit_request& request, bool dry_run, int& status)
 {
     status = exit_trouble;
@@ -124,30 +142,31 @@ attempt_result edit_once(const std::string& name, const edit_request& request, b
         return attempt_result::done;
     }
     const auto old_file = file->exists() ? input::read(name, file->descriptor()) : input::hold(name, "");
-    const auto content = old_file ? old_file->bytes() : std::nullopt;
-    const auto old_lines = content ? old_file->lines() : std::nullopt;
-    if (!old_lines) {
+    if (!old_file) {
         return attempt_result::done;
     }
-    const file_layout old_layout = lay_out(*old_lines);
-    const auto planned = plan_edit(*content, old_layout, request);
+    const auto planned = plan_edit(*old_file, request);
     if (const auto* refusal = std::get_if<edit_refusal>(&planned)) {
         status = refusal->message.empty() ? refusal->status : refused(refusal->message);
         return attempt_result::done;
     }
     const edit_plan& plan = std::get<edit_plan>(planned);
-    if (plan.content == *content) {
+    if (same_bytes(plan.content, old_file->bytes())) {
         status = exit_found;
         return attempt_result::done;
     }
-    const auto new_file = input::hold(name, plan.content);
-    const auto new_lines = new_file ? new_file->lines() : std::nullopt;
-    if (!new_lines) {
+    std::optional<edited_file::new_file> written = dry_run ? std::nullopt : file->write_new(plan.content);
+    if (!dry_run && !written) {
         return attempt_result::done;
     }
-    if (const auto wrong =
-            check_read_back(*old_file, old_layout, *new_file, lay_out(*new_lines), plan, request)) {
-        status = refused("read back, the new content is wrong: " + *wrong + "; '" + name + "' is unchanged");
+    const auto new_file = written ? input::map(name, written->descriptor()) : input::hold(name, plan.content);
+    if (!new_file) {
+        return attempt_result::done;
+    }
+    if (const auto wrong = check_read_back(*old_file, *new_file, plan, request)) {
+        if (!wrong->empty()) {
+            status = refused("read back, the new content is wrong: " + *wrong + "; '" + name + "' is unchanged");
+        }
         return attempt_result::done;
     }
     if (dry_run) {
@@ -156,7 +175,7 @@ attempt_result edit_once(const std::string& name, const edit_request& request, b
         status = exit_found;
         return attempt_result::done;
     }
-    switch (file->replace(plan.content)) {
+    switch (file->put_in_place(std::move(*written))) {
     case edited_file::outcome::replaced: status = exit_found; return attempt_result::done;
     case edited_file::outcome::name_taken: return attempt_result::start_again;
     case edited_file::outcome::failed: return attempt_result::done;

@@ -1,6 +1,7 @@
 #include "edit_plan.h"
 
 #include "commands.h"
+#include "file_layout.h"
 #include "line_end.h"
 #include "line_rules.h"
 #include "quoting.h"
@@ -9,69 +10,68 @@ namespace inffile_tool {
 
 namespace {
 
-// The file cut at its newlines, each line with its terminator, a last one
-// without a newline as it is: the lines the line reader numbers, whole
-// however long they are.
-std::vector<std::string> whole_lines(std::string_view content)
-{
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < content.size();) {
-        const std::size_t newline = content.find('\n', start);
-        const std::size_t end = newline == std::string_view::npos ? content.size() : newline + 1;
-        lines.emplace_back(content.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
+// What the edit needs of the old file, found in one pass over its lines.
+struct file_facts {
+    std::string_view content;
+    std::string end = "\n";  // the terminator a new line gets: the file's first
+    bool end_found = false;
+    std::size_t lines = 0;
+    std::optional<file_line> last_line;
+    bool last_is_key_line = false;
+    std::optional<file_line> first_header;
+    // The block the request's lookup searches: below the first header that
+    // opens its section (found), or the whole file without a section.
+    bool block_found = false;
+    std::optional<file_line> block_header;
+    std::optional<file_line> block_last_key_line;  // the block's last key line
+    std::optional<file_line> returned;            // the key line the lookup returns
+    std::vector<file_line> for_key;                // every key line for the key in the block
+};
 
-std::string joined(const std::vector<std::string>& lines)
+std::optional<file_facts> read_facts(const input& file, const edit_request& request)
 {
-    std::string content;
-    for (const std::string& line : lines) {
-        content += line;
-    }
-    return content;
-}
-
-// The terminator a new line gets: the file's, taken from its first line
-// that has one, so a DOS file stays one; a newline in a file without any.
-std::string file_line_end(const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines) {
-        if (line.ends_with('\n')) {
-            return std::string(line_end(line));
+    file_facts facts;
+    facts.content = file.bytes();
+    facts.block_found = !request.section;
+    layout_walk walk;
+    std::size_t block = 0;  // the headers before the block's lines; 0: before the first
+    line_cursor lines = file.lines();
+    file_line line;
+    while (lines.next(line)) {
+        facts.lines = line.number;
+        facts.last_line = line;
+        if (!facts.end_found && line.whole.ends_with('\n')) {
+            facts.end = line_end(line.whole);
+            facts.end_found = true;
         }
-    }
-    return "\n";
-}
-
-bool is_key_line(const file_layout& layout, std::size_t number)
-{
-    for (const key_line& entry : layout.keys) {
-        if (entry.line == number) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The number of the key line the request's lookup returns.
-std::optional<std::size_t> returned_line(const file_layout& layout, const edit_request& request)
-{
-    const std::optional<std::size_t> block =
-        request.section ? first_header_of(layout, *request.section) : std::nullopt;
-    if (request.section && !block) {
-        return std::nullopt;
-    }
-    for (const key_line& entry : layout.keys) {
-        if (entry.key != request.key) {
+        const layout_walk::kind kind = walk.add(line);
+        facts.last_is_key_line = kind == layout_walk::kind::key;
+        if (kind == layout_walk::kind::header) {
+            if (!facts.first_header) {
+                facts.first_header = line;
+            }
+            if (request.section && !facts.block_found && walk.last_header().first_opens(*request.section)) {
+                facts.block_found = true;
+                facts.block_header = line;
+                block = walk.headers();
+            }
             continue;
         }
-        if (request.section ? entry.header == block && !entry.set_again_in_block : entry.found_without_section) {
-            return entry.line;
+        const bool in_block = facts.block_found && (!request.section || walk.headers() == block);
+        if (kind != layout_walk::kind::key || !in_block) {
+            continue;
+        }
+        facts.block_last_key_line = line;
+        if (walk.key().key == request.key) {
+            facts.returned = line;
+            facts.for_key.push_back(line);
         }
     }
-    return std::nullopt;
+    if (lines.read_failed()) {
+        file.read_error();
+        return std::nullopt;
+    }
+    return facts;
 }
 
 edit_refusal too_long(const std::string& key, std::size_t size)
@@ -81,21 +81,29 @@ edit_refusal too_long(const std::string& key, std::size_t size)
                               " bytes, its newline counted, and the rest of a longer one is skipped"};
 }
 
-// Rewrites the key line at number so that its lookup returns value: the
-// key, the blanks around "=" and whatever follows the value (a comment, a
-// zero byte and the bytes after it, the terminator) stay.  The value is
-// found in the whole line, so the tail of a line too long to be read whole
-// is replaced with the rest of the old value.
-std::variant<edit_plan, edit_refusal> rewrite(std::vector<std::string>& lines, std::size_t number,
+// The old content from offset from up to offset to.
+std::string_view between(const file_facts& facts, std::size_t from, std::size_t to)
+{
+    return facts.content.substr(from, to - from);
+}
+
+// Rewrites the key line so that its lookup returns value: the key, the
+// blanks around "=" and whatever follows the value (a comment, a zero byte
+// and the bytes after it, the terminator) stay.  The value is found in the
+// whole line, so the tail of a line too long to be read whole is replaced
+// with the rest of the old value.
+std::variant<edit_plan, edit_refusal> rewrite(const file_facts& facts, const file_line& line,
                                               const edit_request& request)
 {
-    std::string& line = lines[number - 1];
+    const std::string_view whole = line.whole;
     std::string_view value;
-    inffile::key_value(inffile::normalise_line(line), request.key, value);
-    const std::size_t start = static_cast<std::size_t>(value.data() - line.data());
+    inffile::key_value(inffile::normalise_line(whole), request.key, value);
+    const auto start = static_cast<std::size_t>(value.data() - whole.data());
     const std::string_view end = line_end(value);
-    const std::string rewritten =
-        line.substr(0, start) + *request.value + std::string(end) + line.substr(start + value.size());
+    edit_plan plan;
+    const std::string& rewritten = plan.written.emplace_back(std::string(whole.substr(0, start)) + *request.value +
+                                                             std::string(end) +
+                                                             std::string(whole.substr(start + value.size())));
     // A line longer than a line may be is read cut: it still holds the
     // value when the cut falls in the comment after it.
     std::string_view read;
@@ -105,37 +113,37 @@ std::variant<edit_plan, edit_refusal> rewrite(std::vector<std::string>& lines, s
           read == *request.value + std::string(end))) {
         return too_long(request.key, rewritten.size());
     }
-    edit_plan plan;
-    plan.removed.push_back({number, line});
-    plan.added.push_back({number, rewritten});
-    plan.key_lines_before = {number};
-    plan.key_lines_after = {number};
+    plan.removed.push_back({line.number, whole});
+    plan.added.push_back({line.number, rewritten});
+    plan.key_lines_before = {line.number};
+    plan.key_lines_after = {line.number};
     plan.expected = *request.value + std::string(end);
-    line = rewritten;
-    plan.content = joined(lines);
+    plan.content = {between(facts, 0, line.offset), rewritten,
+                    between(facts, line.offset + whole.size(), facts.content.size())};
     return plan;
 }
 
-// Puts added, whose line key_at is the new key line, before the line at
-// index at (after the last line when at is their count).  A file that ends
-// without a newline still does: the new lines go before a key line that
-// ends it, when before_last_key_line allows (its value would gain a
-// terminator otherwise), or after the last line, which gains a terminator,
-// the last of them going without one.
-std::variant<edit_plan, edit_refusal> insert(std::vector<std::string>& lines, const file_layout& layout,
-                                             std::size_t at, std::vector<std::string> added, std::size_t key_at,
+// Puts added, whose line key_at is the new key line, before the line that
+// begins at offset at, which is line number (after the last line when at
+// is the content's size).  A file that ends without a newline still does:
+// the new lines go before a key line that ends it, when
+// before_last_key_line allows (its value would gain a terminator
+// otherwise), or after the last line, which gains a terminator, the last
+// of them going without one.
+std::variant<edit_plan, edit_refusal> insert(const file_facts& facts, std::size_t at, std::size_t number,
+                                             std::vector<std::string> added, std::size_t key_at,
                                              bool before_last_key_line, const edit_request& request)
 {
-    const std::string end = file_line_end(lines);
     edit_plan plan;
-    if (at == lines.size() && !lines.empty() && !lines.back().ends_with('\n')) {
-        if (before_last_key_line && is_key_line(layout, lines.size())) {
-            --at;
+    std::string_view last_line_end;  // the terminator the last line gains
+    if (at == facts.content.size() && facts.last_line && !facts.last_line->whole.ends_with('\n')) {
+        if (before_last_key_line && facts.last_is_key_line) {
+            at = facts.last_line->offset;
+            --number;
         } else {
-            plan.removed.push_back({lines.size(), lines.back()});
-            lines.back() += end;
-            plan.added.push_back({lines.size(), lines.back()});
-            added.back().resize(added.back().size() - end.size());
+            plan.removed.push_back({facts.lines, facts.last_line->whole});
+            last_line_end = facts.end;
+            added.back().resize(added.back().size() - facts.end.size());
         }
     }
     for (const std::string& line : added) {
@@ -143,80 +151,86 @@ std::variant<edit_plan, edit_refusal> insert(std::vector<std::string>& lines, co
             return too_long(request.key, line.size());
         }
     }
-    for (std::size_t index = 0; index < added.size(); ++index) {
-        plan.added.push_back({at + index + 1, added[index]});
-    }
-    plan.key_lines_after = {at + key_at + 1};
     plan.expected = *request.value + std::string(line_end(added[key_at]));
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-    plan.content = joined(lines);
+    plan.content = {between(facts, 0, at)};
+    if (!last_line_end.empty()) {
+        plan.content.push_back(plan.written.emplace_back(last_line_end));
+        plan.added.push_back({facts.lines, plan.written.emplace_back(std::string(facts.last_line->whole) +
+                                                                     std::string(last_line_end))});
+    }
+    for (std::size_t index = 0; index < added.size(); ++index) {
+        const std::string& line = plan.written.emplace_back(std::move(added[index]));
+        plan.added.push_back({number + index, line});
+        plan.content.push_back(line);
+    }
+    plan.content.push_back(between(facts, at, facts.content.size()));
+    plan.key_lines_after = {number + key_at};
     return plan;
 }
 
-std::variant<edit_plan, edit_refusal> set(std::vector<std::string>& lines, const file_layout& layout,
-                                          const edit_request& request)
+// Where a line begins, and its number; the end of the file after the last.
+struct position {
+    std::size_t offset;
+    std::size_t number;
+};
+
+position after(const file_line& line)
 {
-    if (const auto returned = returned_line(layout, request)) {
-        return rewrite(lines, *returned, request);
+    return {line.offset + line.whole.size(), line.number + 1};
+}
+
+std::variant<edit_plan, edit_refusal> set(const file_facts& facts, const edit_request& request)
+{
+    if (facts.block_found && facts.returned) {
+        return rewrite(facts, *facts.returned, request);
     }
-    const std::string end = file_line_end(lines);
-    const std::string new_line = request.key + " = " + *request.value + end;
+    const std::string new_line = request.key + " = " + *request.value + facts.end;
+    const position end_of_file{facts.content.size(), facts.lines + 1};
     if (!request.section) {
         // Before the first header, where only lookups without a section
         // look; in a file without headers, at its end.
-        const std::size_t at = layout.headers.empty() ? lines.size() : layout.headers.front().line - 1;
-        return insert(lines, layout, at, {new_line}, 0, true, request);
+        const position at =
+            facts.first_header ? position{facts.first_header->offset, facts.first_header->number} : end_of_file;
+        return insert(facts, at.offset, at.number, {new_line}, 0, true, request);
     }
-    const std::optional<std::size_t> block = first_header_of(layout, *request.section);
-    if (!block) {
-        return insert(lines, layout, lines.size(), {"[" + *request.section + "]" + end, new_line}, 1, false,
-                      request);
+    if (!facts.block_found) {
+        return insert(facts, end_of_file.offset, end_of_file.number,
+                      {"[" + *request.section + "]" + facts.end, new_line}, 1, false, request);
     }
     // After the block's last key line, so the blank lines and comments
     // that close it stay where they are; right after a header with none.
-    std::size_t after = layout.headers[*block].line;
-    for (const key_line& entry : layout.keys) {
-        if (entry.header == block) {
-            after = entry.line;
-        }
-    }
-    return insert(lines, layout, after, {new_line}, 0, true, request);
+    const position at = after(facts.block_last_key_line ? *facts.block_last_key_line : *facts.block_header);
+    return insert(facts, at.offset, at.number, {new_line}, 0, true, request);
 }
 
-std::variant<edit_plan, edit_refusal> unset(std::vector<std::string>& lines, const file_layout& layout,
-                                            const edit_request& request)
+std::variant<edit_plan, edit_refusal> unset(const file_facts& facts)
 {
-    const std::optional<std::size_t> block =
-        request.section ? first_header_of(layout, *request.section) : std::nullopt;
-    if (request.section && !block) {
-        return edit_refusal{exit_not_found, ""};
-    }
     // Every line the lookup could return: removing only the one it returns
     // would let an earlier one show through.
-    edit_plan plan;
-    for (const key_line& entry : layout.keys) {
-        if (entry.key == request.key && (!request.section || entry.header == block)) {
-            plan.removed.push_back({entry.line, lines[entry.line - 1]});
-            plan.key_lines_before.push_back(entry.line);
-        }
-    }
-    if (plan.removed.empty()) {
+    if (!facts.block_found || facts.for_key.empty()) {
         return edit_refusal{exit_not_found, ""};
     }
-    for (auto line = plan.removed.rbegin(); line != plan.removed.rend(); ++line) {
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line->number - 1));
+    edit_plan plan;
+    std::size_t from = 0;
+    for (const file_line& line : facts.for_key) {
+        plan.removed.push_back({line.number, line.whole});
+        plan.key_lines_before.push_back(line.number);
+        plan.content.push_back(between(facts, from, line.offset));
+        from = line.offset + line.whole.size();
     }
-    plan.content = joined(lines);
+    plan.content.push_back(between(facts, from, facts.content.size()));
     return plan;
 }
 
 }  // namespace
 
-std::variant<edit_plan, edit_refusal> plan_edit(std::string_view content, const file_layout& layout,
-                                                const edit_request& request)
+std::variant<edit_plan, edit_refusal> plan_edit(const input& file, const edit_request& request)
 {
-    std::vector<std::string> lines = whole_lines(content);
-    return request.value ? set(lines, layout, request) : unset(lines, layout, request);
+    const std::optional<file_facts> facts = read_facts(file, request);
+    if (!facts) {
+        return edit_refusal{exit_trouble, ""};
+    }
+    return request.value ? set(*facts, request) : unset(*facts);
 }
 
 }  // namespace inffile_tool

@@ -38,9 +38,13 @@ std::optional<std::string> refuse_key(std::string_view key)
         return std::string("the key begins with \"[\": any line whose text begins with \"[\" is a header, never a "
                            "key line");
     }
-    if (const std::size_t equals = key.find('='); equals != std::string_view::npos) {
+    // The key that the line the tool writes would be read as.
+    std::string_view read;
+    const std::string line = std::string(key) + " = ";
+    inffile::key_of_line(line, read);
+    if (read.size() < inffile::before_blanks(key).size()) {
         return "the key holds \"=\": a key line's key ends at its first \"=\", so the line would also be one for " +
-               quoted(inffile::first_bytes(key, equals));
+               quoted(read);
     }
     if (inffile::is_blank(key.front())) {
         return "the key begins with a space: the spaces before a line's text are skipped, so the line would be one "
@@ -48,13 +52,9 @@ std::optional<std::string> refuse_key(std::string_view key)
                quoted(inffile::after_blanks(key));
     }
     if (inffile::is_blank(key.back())) {
-        std::string_view trimmed = key;
-        while (!trimmed.empty() && inffile::is_blank(trimmed.back())) {
-            trimmed.remove_suffix(1);
-        }
         return "the key ends with a space: the spaces between a key and \"=\" are skipped, so the line would be one "
                "for " +
-               quoted(trimmed);
+               quoted(read);
     }
     return std::nullopt;
 }
@@ -70,10 +70,13 @@ std::optional<std::string> refuse_section(std::string_view section)
         }
         return refuse_text(section, "the section name", "its header would open no section");
     }
-    if (const std::size_t close = section.find(']'); close != std::string_view::npos) {
+    // The section that the header the tool writes would open first.
+    const std::string header = "[" + std::string(section) + "]";
+    std::string_view opened;
+    inffile::section_ending_from(header, 1, opened);
+    if (opened.size() < section.size()) {
         return "the section name holds \"]\": a header belongs to every section whose name and \"]\" begin it, so " +
-               bracketed(section) + " would be a header of " + bracketed(inffile::first_bytes(section, close)) +
-               " as well";
+               bracketed(section) + " would be a header of " + bracketed(opened) + " as well";
     }
     if (!section.empty() && (inffile::is_blank(section.front()) || inffile::is_blank(section.back()))) {
         return "the section name " + std::string(inffile::is_blank(section.front()) ? "begins" : "ends") +
@@ -87,7 +90,8 @@ std::optional<std::string> refuse_section(std::string_view section)
 std::optional<std::string> refuse_value(std::string_view value)
 {
     if (auto refusal = refuse_text(value, "the value",
-                                   "a lookup would return only " + quoted(value.substr(0, value.find('#'))))) {
+                                   "a lookup would return only " +
+                                       quoted(inffile::first_bytes(value, inffile::comment_start(value))))) {
         return refusal;
     }
     if (!value.empty() && inffile::is_blank(value.front())) {

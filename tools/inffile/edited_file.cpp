@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cxx_runtime.h"
 #include "output.h"
 #include "write_calls.h"
 
@@ -280,7 +281,29 @@ edited_file::~edited_file()
     }
 }
 
-edited_file::outcome edited_file::replace(std::string_view content) const
+edited_file::new_file::new_file(new_file&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_)
+{
+    other.fd_ = -1;
+    other.path_.clear();
+}
+
+edited_file::new_file::new_file(std::string path, int fd) : path_(std::move(path)), fd_(fd)
+{
+    remove_on_out_of_memory(path_.c_str());
+}
+
+edited_file::new_file::~new_file()
+{
+    if (fd_ >= 0) {
+        ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+    if (!path_.empty()) {
+        remove_on_out_of_memory(nullptr);
+    }
+}
+
+std::optional<edited_file::new_file> edited_file::write_new(std::span<const std::string_view> pieces) const
 {
     const std::string unchanged = "; '" + name_ + (exists() ? "' is unchanged" : "' was not created");
     std::string temporary = folder_ + "/." + base_of(target_) + ".inffile-XXXXXX";
@@ -288,26 +311,36 @@ edited_file::outcome edited_file::replace(std::string_view content) const
     if (fd < 0) {
         const int error = errno;
         say("cannot create a new file in '" + folder_ + "'", error, unchanged);
-        return outcome::failed;
+        return std::nullopt;
     }
+    new_file written(std::move(temporary), fd);
+    for (const std::string_view piece : pieces) {
+        for (std::size_t done = 0; done < piece.size();) {
+            const long count = write_calls::write_some(fd, piece.data() + done, piece.size() - done);
+            if (count <= 0) {
+                say("cannot write '" + written.path_ + "'", count < 0 ? errno : ENOSPC, unchanged);
+                return std::nullopt;
+            }
+            done += static_cast<std::size_t>(count);
+        }
+    }
+    return written;
+}
+
+edited_file::outcome edited_file::put_in_place(new_file written) const
+{
+    const std::string unchanged = "; '" + name_ + (exists() ? "' is unchanged" : "' was not created");
+    const int fd = written.fd_;
+    const std::string& temporary = written.path_;
     const auto fail = [&](const std::string& what, int error) {
-        ::unlink(temporary.c_str());
         say("cannot " + what, error, unchanged);
         return outcome::failed;
     };
     const std::string written_to = " '" + temporary + "'";
-    // The content first: a write takes from a file its capabilities and,
-    // for anyone but root, its set-user-ID and set-group-ID bits, which the
-    // steps after it give.
-    for (std::size_t done = 0; done < content.size();) {
-        const long written = write_calls::write_some(fd, content.data() + done, content.size() - done);
-        if (written <= 0) {
-            const int error = written < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return fail("write" + written_to, error);
-        }
-        done += static_cast<std::size_t>(written);
-    }
+    // The content came first: a write takes from a file its capabilities
+    // and, for anyone but root, its set-user-ID and set-group-ID bits,
+    // which the steps after it give.
+    //
     // Then the owner and group: a change of owner clears the set-user-ID
     // and set-group-ID bits that the mode may set.  Who may not give the
     // new file the old one's owner and group, or its extended attributes,
@@ -322,13 +355,10 @@ edited_file::outcome edited_file::replace(std::string_view content) const
         // change of owner.
         if (::fstat(fd, &made) != 0 || ((made.st_uid != info_.st_uid || made.st_gid != info_.st_gid) &&
                                         ::fchown(fd, info_.st_uid, info_.st_gid) != 0)) {
-            const int error = errno;
-            ::close(fd);
-            return fail("give the old file's owner and group to" + written_to, error);
+            return fail("give the old file's owner and group to" + written_to, errno);
         }
         if (const std::optional<std::string> attribute = copy_attributes(fd_, fd)) {
             const int error = errno;
-            ::close(fd);
             const std::string which =
                 attribute->empty() ? "extended attributes" : "extended attribute '" + *attribute + "'";
             return fail("give the old file's " + which + " to" + written_to, error);
@@ -341,27 +371,27 @@ edited_file::outcome edited_file::replace(std::string_view content) const
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail("give the old file's mode to" + written_to, error);
+        return fail("give the old file's mode to" + written_to, errno);
     }
     if (write_calls::sync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail("flush" + written_to, error);
+        return fail("flush" + written_to, errno);
     }
+    // Closed here, where a failure counts, not by the destructor.
+    written.fd_ = -1;
     if (write_calls::close(fd) != 0) {
         const int error = errno;
+        ::unlink(temporary.c_str());
         return fail("close" + written_to, error);
     }
     if (write_calls::rename(temporary.c_str(), target_.c_str(), exists()) != 0) {
         const int error = errno;
+        ::unlink(temporary.c_str());
         if (!exists() && error == EEXIST) {
-            ::unlink(temporary.c_str());
             return outcome::name_taken;
         }
         return fail("rename" + written_to + " to '" + target_ + "'", error);
     }
+    remove_on_out_of_memory(nullptr);
     // The rename is only on the disk once the folder is.
     const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 || write_calls::sync(folder) != 0) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,13 +44,36 @@ public:
         name_taken,  // the file did not exist, and another editor created it first: start again
         failed,      // said why on standard error
     };
-    // Writes content to a new file in the same folder, with the mode,
-    // owner, group and the extended attributes that this user can read of
-    // the old one (the mode a new file gets when there is none), flushes it
-    // to the disk, renames it over the old one and flushes the folder.
-    // Until the rename the old file stands as it was, and a temporary file
-    // is removed on every failure.
-    outcome replace(std::string_view content) const;
+
+    // A new file beside the old one, written but not yet in its place.
+    class new_file {
+    public:
+        new_file(new_file&& other) noexcept;
+        new_file& operator=(new_file&&) = delete;
+        new_file(const new_file&) = delete;
+        // Removes the file unless it was put in place.
+        ~new_file();
+        // Open for reading and writing, at the end of what was written.
+        int descriptor() const { return fd_; }
+
+    private:
+        friend class edited_file;
+        new_file(std::string path, int fd);
+        std::string path_;
+        int fd_ = -1;
+    };
+
+    // Writes the pieces, one after another, to a new file in the same
+    // folder.  Nullopt after saying why on standard error; the old file
+    // stands as it was.
+    std::optional<new_file> write_new(std::span<const std::string_view> pieces) const;
+
+    // Gives the new file the mode, owner, group and the extended
+    // attributes that this user can read of the old one (the mode a new
+    // file gets when there is none), flushes it to the disk, renames it
+    // over the old one and flushes the folder.  Until the rename the old
+    // file stands as it was, and the new file is removed on every failure.
+    outcome put_in_place(new_file written) const;
 
 private:
     edited_file(std::string name, std::string target, std::string folder)

@@ -8,12 +8,18 @@
 // line is returned by a section lookup when it sits under the first header
 // of its section and is not set again below it in that block, and by a
 // lookup without a section when its key is not set again anywhere below it.
+//
+// The layout is taken in one pass over the lines, in order: what a line is
+// and which sections a header opens are known when it is reached.  Whether
+// a key is set again below is known only further on: lookahead() finds it
+// for every key line in a pass of its own.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
+#include <map>
 #include <vector>
 
 #include "file_lines.h"
@@ -22,9 +28,10 @@ namespace inffile_tool {
 
 struct header_line {
     std::size_t line = 0;
+    std::string_view text;  // as the lookups see it
     // The section it opens: the text between "[" and the first "]".  None
     // when it has no "]": then no section lookup ever stops at it.
-    std::optional<std::string> section;
+    std::optional<std::string_view> section;
     bool name_too_long = false;  // a name so long that no lookup can find it
     // The first header of the same section, when this one repeats it: a
     // lookup in the section stops at this one.
@@ -34,41 +41,65 @@ struct header_line {
     // "[a]b]" is a header of a]b as much as of a.  Those of them whose first
     // header this is are in also_first: a lookup in one of them starts
     // below it.
-    std::vector<std::string> also_opens;
-    std::vector<std::string> also_first;
+    std::vector<std::string_view> also_opens;
+    std::vector<std::string_view> also_first;
+
+    // Whether a lookup in section searches the lines below this header.
+    bool first_opens(std::string_view section) const;
+    // Whether a lookup in its own section searches the lines below it.
+    bool first_opens_its_section() const { return section && !name_too_long && !repeats; }
 };
 
 struct key_line {
     std::size_t line = 0;
-    std::optional<std::size_t> header;  // index into layout::headers; none before the first
-    std::string key;                    // the text before "=", without the spaces before it
-    std::string value;                  // the value a lookup copies for it
-    std::optional<std::size_t> set_again_in_block;  // the next line below that sets key under the same header
-    std::optional<std::size_t> set_again_in_file;   // the next line below that sets key anywhere
-    bool found_in_section = false;       // returned by a lookup in its section
-    // Returned by a lookup in this longer section that its header opens too.
-    std::optional<std::string> found_in_longer_section;
-    bool found_without_section = false;  // returned by a lookup without a section
+    std::string_view key;    // the text before "=", without the spaces before it
+    std::string_view value;  // the value a lookup copies for it
 };
 
-struct file_layout {
-    std::vector<header_line> headers;
-    std::vector<key_line> keys;
+// Takes a file's lines one after another, and tells what each is.
+class layout_walk {
+public:
+    enum class kind { header, key, other };
+
+    kind add(const file_line& line);
+
+    // The header the lines are under now; null before the first.
+    const header_line* header() const { return headers_ == 0 ? nullptr : &header_; }
+    // The header add() took last, once there was one.
+    const header_line& last_header() const { return header_; }
+    // How many headers came so far: the block the lines are in.
+    std::size_t headers() const { return headers_; }
+    // The key line add() took last.
+    const key_line& key() const { return key_; }
+
+private:
+    std::map<std::string_view, std::size_t> first_header_;  // section -> its line
+    header_line header_;
+    std::size_t headers_ = 0;
+    key_line key_;
 };
 
-// The key a line sets, when it is a key line: not a header, and holding
-// "=".  Such a line is a key line for the text before the "=" without the
-// spaces that end it.
-std::optional<std::string_view> key_of(std::string_view text);
+// For each key line, in order, whether a line below sets its key again,
+// in the file and in the same block.
+class lookahead {
+public:
+    // Reads the file's lines to the end.  False after a read error.
+    bool read(line_cursor lines);
 
-// The section a header opens, when it has a "]".
-std::optional<std::string_view> section_of(std::string_view text);
+    // Of the key line ordinal (counted from 0).
+    bool set_again_in_file(std::size_t ordinal) const { return (flags_[ordinal] & again_in_file) != 0; }
+    bool set_again_in_block(std::size_t ordinal) const { return (flags_[ordinal] & again_in_block) != 0; }
+    // The number of the next line that sets its key again, for a line set
+    // again that a lookup in its section does not return: the others'
+    // are not kept.
+    std::size_t next_setting(std::size_t ordinal) const;
 
-file_layout lay_out(const std::vector<file_line>& lines);
-
-// The header below which a lookup in section searches: the first that
-// opens it (as its name, or as a longer name such as a]b of "[a]b]").  An
-// index into layout.headers; none when no header opens it.
-std::optional<std::size_t> first_header_of(const file_layout& layout, std::string_view section);
+private:
+    static constexpr unsigned char again_in_file = 1;
+    static constexpr unsigned char again_in_block = 2;
+    // A byte a key line, in a deque, which grows without copying.
+    std::deque<unsigned char> flags_;
+    std::map<std::size_t, std::size_t> next_setting_;  // ordinal -> line
+};
 
 }  // namespace inffile_tool

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,29 +89,77 @@ std::optional<input> input::read(const std::string& name, int fd)
         ::close(copy);
         return std::nullopt;
     }
-    return input(name, copy);
+    return mapped(name, copy);
 }
 
 std::optional<input> input::hold(const std::string& name, std::string_view bytes)
 {
+    return hold(name, std::span<const std::string_view>(&bytes, 1));
+}
+
+std::optional<input> input::hold(const std::string& name, std::span<const std::string_view> pieces)
+{
     const int copy = ::memfd_create("inffile", MFD_CLOEXEC);
-    if (copy < 0 || !write_all(copy, bytes.data(), bytes.size())) {
+    bool written = copy >= 0;
+    for (const std::string_view piece : pieces) {
+        written = written && write_all(copy, piece.data(), piece.size());
+    }
+    if (!written) {
         print_file_error("keep a copy of", name, errno);
         if (copy >= 0) {
             ::close(copy);
         }
         return std::nullopt;
     }
-    return input(name, copy);
+    return mapped(name, copy);
 }
 
-input::input(input&& other) noexcept : name_(std::move(other.name_)), copy_(other.copy_)
+std::optional<input> input::map(const std::string& name, int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        print_file_error("read back", name, errno);
+        return std::nullopt;
+    }
+    return mapped(name, copy);
+}
+
+// Maps the copy, so that lines are views of its pages rather than copies
+// of them; an empty copy maps nothing.
+std::optional<input> input::mapped(const std::string& name, int copy)
+{
+    struct stat info {};
+    if (::fstat(copy, &info) != 0) {
+        print_file_error("keep a copy of", name, errno);
+        ::close(copy);
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const char* bytes = "";
+    if (size != 0) {
+        void* const pages = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, copy, 0);
+        if (pages == MAP_FAILED) {
+            print_file_error("keep a copy of", name, errno);
+            ::close(copy);
+            return std::nullopt;
+        }
+        bytes = static_cast<const char*>(pages);
+    }
+    return input(name, copy, bytes, size);
+}
+
+input::input(input&& other) noexcept
+    : name_(std::move(other.name_)), copy_(other.copy_), bytes_(other.bytes_), size_(other.size_)
 {
     other.copy_ = -1;
+    other.size_ = 0;
 }
 
 input::~input()
 {
+    if (size_ != 0) {
+        ::munmap(const_cast<char*>(bytes_), size_);
+    }
     if (copy_ >= 0) {
         ::close(copy_);
     }
@@ -134,41 +183,16 @@ bool input::has_header(const std::string& section) const
     return inffile::find_header(copy_, section.c_str());
 }
 
-std::optional<std::vector<file_line>> input::lines() const
+line_cursor input::lines() const
 {
     rewind(copy_);
-    inffile::line_reader reader(copy_);
-    std::vector<file_line> lines;
-    inffile::raw_line line;
-    while (reader.next(line)) {
-        lines.push_back(
-            {lines.size() + 1, std::string(line.bytes), std::string(inffile::normalise_line(line.bytes)), line.cut});
-    }
-    if (reader.read_failed()) {
-        print_file_error("read", name_, errno);
-        return std::nullopt;
-    }
-    return lines;
+    return line_cursor(copy_, bytes());
 }
 
-std::optional<std::string> input::bytes() const
+bool input::read_error() const
 {
-    rewind(copy_);
-    std::string all;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(copy_, buffer, sizeof buffer);
-        if (count == 0) {
-            return all;
-        }
-        if (count < 0 && errno != EINTR) {
-            print_file_error("read", name_, errno);
-            return std::nullopt;
-        }
-        if (count > 0) {
-            all.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
+    print_file_error("read", name_, errno);
+    return false;
 }
 
 }  // namespace inffile_tool

@@ -10,9 +10,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "file_lines.h"
 
@@ -30,6 +30,12 @@ public:
     // that does not exist yet, or the new content of an edited one, looked
     // up through the same scan as every file read.
     static std::optional<input> hold(const std::string& name, std::string_view bytes);
+    // Holds what the file fd holds, from its top, as if it had been read
+    // from a file named name, without a copy: fd stays open and is the
+    // caller's, and must not change while this lives.
+    static std::optional<input> map(const std::string& name, int fd);
+    // The same for the bytes of pieces, one after another.
+    static std::optional<input> hold(const std::string& name, std::span<const std::string_view> pieces);
 
     input(input&& other) noexcept;
     input& operator=(input&&) = delete;
@@ -47,19 +53,30 @@ public:
     // decides for the platform file.
     bool has_header(const std::string& section) const;
 
-    // Every line, in order, one for each physical line, a long one too.
-    // Nullopt after a read error, said on standard error.
-    std::optional<std::vector<file_line>> lines() const;
+    // Its lines, one for each physical line, a long one too, handed out in
+    // order by the cursor; one cursor at a time, and no lookup while it is
+    // used, as they share the copy's offset.
+    line_cursor lines() const;
 
-    // Every byte, as read.  Nullopt after a read error, said on standard
-    // error.
-    std::optional<std::string> bytes() const;
+    // Says on standard error that the copy could not be read, after a
+    // cursor's read_failed(); false.
+    bool read_error() const;
+
+    // Every byte, as read: a view of the copy, valid while it lives.
+    std::string_view bytes() const { return {bytes_, size_}; }
 
 private:
-    input(std::string name, int copy) : name_(std::move(name)), copy_(copy) {}
+    input(std::string name, int copy, const char* bytes, std::size_t size)
+        : name_(std::move(name)), copy_(copy), bytes_(bytes), size_(size)
+    {
+    }
+    static std::optional<input> mapped(const std::string& name, int copy);
 
     std::string name_;
     int copy_ = -1;  // the bytes read, in a file of memory that has no name
+    // The copy's pages, mapped: the same memory the file of memory holds.
+    const char* bytes_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 }  // namespace inffile_tool

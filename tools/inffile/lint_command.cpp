@@ -60,16 +60,11 @@ int run_lint(const invocation& call)
     int status = exit_found;
     for (const std::string& path : paths) {
         const auto file = input::read(path);
-        const auto lines = file ? file->lines() : std::nullopt;
-        if (!lines) {
+        const auto warnings = file ? lint_lines(*file, path) : std::nullopt;
+        if (!warnings) {
             status = exit_trouble;
-            continue;
-        }
-        for (const warning& found : lint_lines(*lines)) {
-            print(path + ":" + std::to_string(found.line) + ": warning: " + found.message + "\n");
-            if (status == exit_found) {
-                status = exit_not_found;
-            }
+        } else if (*warnings != 0 && status == exit_found) {
+            status = exit_not_found;
         }
     }
     return status;

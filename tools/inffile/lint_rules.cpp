@@ -1,13 +1,14 @@
 #include "lint_rules.h"
 
-#include <map>
 #include <optional>
 #include <string_view>
+#include <map>
 
 #include "file_layout.h"
 #include "inffile.h"
 #include "line_end.h"
 #include "line_rules.h"
+#include "output.h"
 #include "quoting.h"
 
 namespace inffile_tool {
@@ -137,10 +138,10 @@ std::string section_name(const header_line& header)
     return bracketed(*header.section);
 }
 
-std::string sections_listed(const std::vector<std::string>& names, std::string_view separator)
+std::string sections_listed(const std::vector<std::string_view>& names, std::string_view separator)
 {
     std::string listed;
-    for (const std::string& name : names) {
+    for (const std::string_view name : names) {
         if (!listed.empty()) {
             listed += separator;
         }
@@ -151,32 +152,37 @@ std::string sections_listed(const std::vector<std::string>& names, std::string_v
 
 class linter {
 public:
-    explicit linter(const std::vector<file_line>& lines) : lines_(lines), layout_(lay_out(lines)) {}
+    explicit linter(std::string_view path) : path_(path) {}
 
-    std::vector<warning> run()
+    std::optional<std::size_t> run(const input& file)
     {
-        for (const key_line& entry : layout_.keys) {
-            if (entry.set_again_in_block) {
-                set_before_.emplace(*entry.set_again_in_block, entry.line);
-            }
-        }
-        std::size_t next_header = 0;
-        std::size_t next_key = 0;
-        for (const file_line& line : lines_) {
+        line_cursor lines = file.lines();
+        file_line line;
+        while (lines.next(line)) {
             check_bytes(line);
-            if (next_header < layout_.headers.size() && layout_.headers[next_header].line == line.number) {
-                check_header(layout_.headers[next_header++], line);
-            } else if (next_key < layout_.keys.size() && layout_.keys[next_key].line == line.number) {
-                check_key(layout_.keys[next_key++], line);
-            } else {
-                check_other(line);
+            switch (walk_.add(line)) {
+            case layout_walk::kind::header:
+                last_in_block_.clear();
+                check_header(walk_.last_header(), line);
+                break;
+            case layout_walk::kind::key: check_key(walk_.key(), line); break;
+            case layout_walk::kind::other: check_other(line); break;
             }
         }
-        return std::move(warnings_);
+        if (lines.read_failed()) {
+            file.read_error();
+            return std::nullopt;
+        }
+        return warnings_;
     }
 
 private:
-    void warn(const file_line& line, std::string message) { warnings_.push_back({line.number, std::move(message)}); }
+    void warn(const file_line& line, const std::string& message) { warn(line.number, message); }
+    void warn(std::size_t line, const std::string& message)
+    {
+        print(std::string(path_) + ":" + std::to_string(line) + ": warning: " + message + "\n");
+        ++warnings_;
+    }
 
     void check_bytes(const file_line& line)
     {
@@ -185,22 +191,23 @@ private:
                            " bytes: the library reads its first " + std::to_string(INF_LINE_SIZE - 1) +
                            " bytes and skips the rest");
         }
-        if (line.raw.find('\0') != std::string::npos) {
+        if (inffile::before_zero_byte(line.raw).size() != line.raw.size()) {
             warn(line, "the line holds a zero byte: the library ignores the rest of the line after it");
         }
         if (begins_with_byte_order_mark(line)) {
             const std::string_view after = after_byte_order_mark(line.text);
-            const std::string what = after.starts_with('[')    ? "this line is not a header, and the keys below "
-                                                                 "it are before the first header"
-                                     : after.find('=') != std::string_view::npos ? "it begins the key"
-                                                                                 : "it begins the line";
+            std::string_view key;
+            const std::string what = inffile::is_header(after)          ? "this line is not a header, and the keys below "
+                                                                          "it are before the first header"
+                                     : inffile::key_of_line(after, key) ? "it begins the key"
+                                                                        : "it begins the line";
             warn(line, "the file begins with a UTF-8 byte-order mark: the library reads it as text, so " + what);
         }
     }
 
     static bool begins_with_byte_order_mark(const file_line& line)
     {
-        return line.number == 1 && std::string_view(line.raw).starts_with(byte_order_mark);
+        return line.number == 1 && line.raw.starts_with(byte_order_mark);
     }
 
     // The text after a byte-order mark and the spaces that follow it: what
@@ -246,7 +253,7 @@ private:
                                " stops at this header, so the keys below it are found " + found_by);
             }
         }
-        if (line.number == lines_.size()) {
+        if (line.last) {
             warn(line, header.section ? "the file ends with this header: section " + section_name(header) +
                                             " holds no keys"
                                       : "the file ends with this header: it holds no keys"s);
@@ -256,16 +263,17 @@ private:
     void check_key(const key_line& entry, const file_line& line)
     {
         const std::string key = quoted(entry.key);
-        if (!entry.header) {
+        if (!walk_.header()) {
             warn(line, "a key line before the first header: only a lookup without a section finds " + key);
         }
-        if (const auto before = set_before_.find(line.number); before != set_before_.end()) {
-            const header_line* header = entry.header ? &layout_.headers[*entry.header] : nullptr;
+        if (const auto [before, first] = last_in_block_.try_emplace(entry.key, line.number); !first) {
+            const header_line* header = walk_.header();
             const std::string where = !header                ? " before the first header"
                                       : header->section ? " in " + section_name(*header)
                                                         : ""s;
             warn(line, key + " is set again" + where + " (also at line " + std::to_string(before->second) +
                            "): a lookup returns only the last one");
+            before->second = line.number;
         }
         if (entry.key.empty()) {
             warn(line, "the key is empty: only a lookup for the empty key \"\" finds this line");
@@ -295,8 +303,7 @@ private:
         const std::string_view value = entry.value;
         for (std::size_t at = value.find(';'); at != std::string_view::npos; at = value.find(';', at + 1)) {
             if (at == 0 || inffile::is_blank(value[at - 1]) || value[at - 1] == '\t') {
-                warnings_.push_back({entry.line, "\";\" starts no comment here, only \"#\" does: the value is " +
-                                                     quoted(entry.value)});
+                warn(entry.line, "\";\" starts no comment here, only \"#\" does: the value is " + quoted(entry.value));
                 return;
             }
         }
@@ -307,8 +314,8 @@ private:
     // own ("colour = #ff0000"), it was most likely meant as part of it.
     void check_comment_in_value(const key_line& entry, const file_line& line)
     {
-        const std::string_view raw = std::string_view(line.raw).substr(0, line.raw.find('\0'));
-        const std::size_t hash = raw.find('#');
+        const std::string_view raw = inffile::before_zero_byte(line.raw);
+        const std::size_t hash = inffile::comment_start(raw);
         if (hash == std::string_view::npos) {
             return;
         }
@@ -332,7 +339,8 @@ private:
         }
         // A comment takes the line terminator with it, and the spaces
         // before it, but nothing else.
-        const bool before_comment = line_end(entry.value).empty() && line.raw.substr(0, line.raw.find('\0')).find('#') != std::string::npos;
+        const bool before_comment =
+            line_end(entry.value).empty() && inffile::comment_start(line.raw) != std::string_view::npos;
         const std::string where = before_comment ? "before the comment" : "at the end of the line";
         const std::string_view body = without_line_end(entry.value);
         if (!body.empty() && inffile::is_blank(body.back())) {
@@ -354,24 +362,25 @@ private:
                        "it holds no \"=\"");
             return;
         }
-        if (const auto odd = look_alike_at(line.text, 0); odd && trim_look_alikes(line.text).starts_with('[')) {
+        if (const auto odd = look_alike_at(line.text, 0); odd && inffile::is_header(trim_look_alikes(line.text))) {
             warn(line, "the line begins with " + odd->name + ", which is not blank: it is not read as a header");
             return;
         }
         warn(line, "the line is neither a key line (key = value), a header nor a comment: the library ignores it");
     }
 
-    const std::vector<file_line>& lines_;
-    const file_layout layout_;
-    std::map<std::size_t, std::size_t> set_before_;  // a line that sets its key again -> the line before it
-    std::vector<warning> warnings_;
+    std::string_view path_;
+    layout_walk walk_;
+    // Each key of the block the lines are in now, and its last line so far.
+    std::map<std::string_view, std::size_t> last_in_block_;
+    std::size_t warnings_ = 0;
 };
 
 }  // namespace
 
-std::vector<warning> lint_lines(const std::vector<file_line>& lines)
+std::optional<std::size_t> lint_lines(const input& file, std::string_view path)
 {
-    return linter(lines).run();
+    return linter(path).run(file);
 }
 
 }  // namespace inffile_tool

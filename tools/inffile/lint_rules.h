@@ -3,19 +3,15 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include "file_lines.h"
+#include "input.h"
 
 namespace inffile_tool {
 
-struct warning {
-    std::size_t line = 0;
-    std::string message;
-};
-
-// The warnings for a file's lines, in line order.
-std::vector<warning> lint_lines(const std::vector<file_line>& lines);
+// Prints the warnings for a file's lines, in line order, each as
+// "PATH:LINE: warning: MESSAGE".  Their count; nullopt after a read error,
+// said on standard error.
+std::optional<std::size_t> lint_lines(const input& file, std::string_view path);
 
 }  // namespace inffile_tool

@@ -1,11 +1,10 @@
 // sections and keys: the names a script can look up, for loops and for
 // the shell's completion.
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "commands.h"
-#include "file_layout.h"
+#include "listings.h"
 #include "input.h"
 #include "output.h"
 
@@ -50,20 +49,6 @@ void print_keys_help()
 const command_spec sections_command{"sections", sections_options, print_sections_help, operands::none};
 const command_spec keys_command{"keys", keys_options, print_keys_help, operands::none};
 
-// Reads the layout of the file a command names.
-std::optional<file_layout> read_layout(const parsed_options& options)
-{
-    const auto file = input::read(file_to_read(options));
-    if (!file) {
-        return std::nullopt;
-    }
-    const auto lines = file->lines();
-    if (!lines) {
-        return std::nullopt;
-    }
-    return lay_out(*lines);
-}
-
 void print_name(std::string_view name, const parsed_options& options)
 {
     print(name);
@@ -78,15 +63,13 @@ int run_sections(const invocation& call)
     if (!start.options) {
         return start.status;
     }
-    const auto layout = read_layout(*start.options);
-    if (!layout) {
+    const auto file = input::read(file_to_read(*start.options));
+    const auto sections = file ? list_sections(*file) : std::nullopt;
+    if (!sections) {
         return exit_trouble;
     }
-    std::set<std::string, std::less<>> listed;
-    for (const header_line& header : layout->headers) {
-        if (header.section && !header.name_too_long && listed.insert(*header.section).second) {
-            print_name(*header.section, *start.options);
-        }
+    for (const std::string_view section : *sections) {
+        print_name(section, *start.options);
     }
     return exit_found;
 }
@@ -101,24 +84,16 @@ int run_keys(const invocation& call)
     if (all && start.options->has('s')) {
         return usage_error("keys", "-s and --all exclude each other");
     }
-    const auto layout = read_layout(*start.options);
-    if (!layout) {
+    const auto file = input::read(file_to_read(*start.options));
+    const auto list = file ? list_keys(*file, start.options->value('s'), all) : std::nullopt;
+    if (!list) {
         return exit_trouble;
     }
-    // The block a lookup searches: below the first header that opens the
-    // section, or before the first header.
-    std::optional<std::size_t> block;
-    if (const auto section = start.options->value('s')) {
-        block = first_header_of(*layout, *section);
-        if (!block) {
-            return exit_not_found;
-        }
+    if (!list->block_found) {
+        return exit_not_found;
     }
-    std::set<std::string, std::less<>> listed;
-    for (const key_line& entry : layout->keys) {
-        if ((all || entry.header == block) && listed.insert(entry.key).second) {
-            print_name(entry.key, *start.options);
-        }
+    for (const std::string_view key : list->keys) {
+        print_name(key, *start.options);
     }
     return exit_found;
 }

@@ -123,8 +123,13 @@ command_start start_command(const command_spec& command, const invocation& call)
     parsed_options parsed;
     for (const given_option& given : call.before_command) {
         if (find_option(command.options, given.first) == nullptr) {
-            const known_option* global = find_option(before_command_options, given.first);
-            return {std::nullopt, usage_error(command.name, spelled(*global) + " does not apply to " + command.name)};
+            // main takes no other options before the command.
+            for (const known_option& global : before_command_options) {
+                if (global.name == given.first) {
+                    return {std::nullopt,
+                            usage_error(command.name, spelled(global) + " does not apply to " + command.name)};
+                }
+            }
         }
         parsed.given.push_back(given);
     }

@@ -7,20 +7,26 @@
 #include <string>
 
 #include "edit_plan.h"
-#include "file_layout.h"
 #include "input.h"
 
 namespace inffile_tool {
 
-// Runs every lookup that dump lists for either file (each key in the
-// section of each header it is under, in the longer sections that header
-// opens, and without a section) on both.  Only the lookups that returned
-// a key line the plan rewrites or removes, or that return one it rewrites
-// or adds, may answer differently, and the request's lookup must return
-// what the plan expects.  Nullopt when all is so; else says which lookup
-// would be wrong.
-std::optional<std::string> check_read_back(const input& old_file, const file_layout& old_layout,
-                                           const input& new_file, const file_layout& new_layout,
-                                           const edit_plan& plan, const edit_request& request);
+// Compares the answer of every lookup that dump lists for either file
+// (each key in the section of each header it is under, in the longer
+// sections that header opens, and without a section) between the two, as
+// their layouts give them.  Only the lookups that returned a key line the
+// plan rewrites or removes, or that return one it rewrites or adds, may
+// answer differently, and the request's lookup, run through the library's
+// own scan, must return what the plan expects.  Nullopt when all is so;
+// else says which lookup would be wrong, or is empty after a read error,
+// said on standard error.
+//
+// One pass over each file, side by side: a section lookup's answer is the
+// last line for its key in the first block of its section, so the blocks
+// of the two files are compared pair by pair while their headers agree,
+// which they do up to the end of the shorter file for every edit the plan
+// makes; any blocks after that are gathered and compared by section.
+std::optional<std::string> check_read_back(const input& old_file, const input& new_file, const edit_plan& plan,
+                                           const edit_request& request);
 
 }  // namespace inffile_tool
