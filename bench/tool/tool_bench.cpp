@@ -91,12 +91,6 @@ std::string printed(const std::string& path)
     return std::string(text, length);
 }
 
-std::size_t allocated_bytes(const std::string& path)
-{
-    struct stat file {};
-    return ::stat(path.c_str(), &file) == 0 ? static_cast<std::size_t>(file.st_blocks) * 512 : 0;
-}
-
 // The folder the files go in: /dev/shm, else TMPDIR, else /tmp.
 std::optional<std::string> make_work_folder(const std::string& chosen)
 {
@@ -179,6 +173,15 @@ private:
         request.arguments = arguments_of(command, settings_.tool, path, file);
         request.time_out_seconds = time_out_seconds;
         request.measure_memory = measure_memory;
+        // The pages of the file an edit writes are memory too, in a
+        // memory-backed folder (a cgroup has them already); the file it was
+        // given was there before it ran.
+        struct stat folder {};
+        struct stat given {};
+        if (measure_memory && settings_.cgroup.empty() && is_memory_backed(folder_) &&
+            ::stat(folder_.c_str(), &folder) == 0 && ::stat(path.c_str(), &given) == 0) {
+            request.folder_files = {folder.st_dev, given.st_ino};
+        }
         request.cgroup_parent = settings_.cgroup;
         if (prints_answer) {
             request.output = folder_ + "/answer.txt";
@@ -204,11 +207,6 @@ private:
             std::fprintf(stderr, "inffile_tool_bench: %s on %zu bytes left the file as it was\n", command.name,
                          file.bytes);
             return std::nullopt;
-        }
-        // The pages of the file an edit writes are memory too, in a
-        // memory-backed folder; a cgroup has them already.
-        if (measure_memory && command.edits && settings_.cgroup.empty()) {
-            run.peak_bytes += allocated_bytes(path);
         }
         return run;
     }

@@ -156,7 +156,7 @@ tool_run measured_run(const run_request& request)
                 // Its work is done.  On its way out it lets its memory go
                 // before it closes its files, which a sample would then
                 // count twice.
-                run.peak_bytes = std::max(run.peak_bytes, held_now(pid, true));
+                run.peak_bytes = std::max(run.peak_bytes, held_now(pid, true, request.folder_files));
                 exiting = true;
                 signal = 0;
             } else if (event != 0) {
@@ -173,7 +173,7 @@ tool_run measured_run(const run_request& request)
             continue;
         }
         if (!exiting) {
-            run.peak_bytes = std::max(run.peak_bytes, held_now(pid, false));
+            run.peak_bytes = std::max(run.peak_bytes, held_now(pid, false, request.folder_files));
         }
         if (clock_type::now() >= deadline) {
             ::kill(pid, SIGKILL);
