@@ -17,8 +17,10 @@ INFFILE_INSTALL_STAGING = YES
 # Built in a folder of its own, out of the sources.
 INFFILE_SUPPORTS_IN_SOURCE_BUILD = NO
 
+# The tool is built with the system's own optimisation and hardening flags
+# (BR2_OPTIMIZE_S, BR2_PIC_PIE), not the project's -Os and no PIE.
 ifeq ($(BR2_PACKAGE_INFFILE_TOOL),y)
-INFFILE_CONF_OPTS += -DINFFILE_TOOL=ON
+INFFILE_CONF_OPTS += -DINFFILE_TOOL=ON -DINFFILE_TOOL_FOR_SIZE=OFF
 else
 INFFILE_CONF_OPTS += -DINFFILE_TOOL=OFF
 endif

@@ -15,8 +15,10 @@ inherit cmake bash-completion
 
 # The tests need GoogleTest, bubblewrap and qemu; an image needs none.
 # inffile.pc names the plain prefix rather than its own folder, which
-# either pkg-config (freedesktop's or pkgconf) puts below the sysroot.
-EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DINFFILE_PKGCONFIG_PREFIX=${prefix}"
+# either pkg-config (freedesktop's or pkgconf) puts below the sysroot.  The
+# tool is built with the distribution's optimisation and security flags, not
+# the project's own -Os and no PIE.
+EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DINFFILE_PKGCONFIG_PREFIX=${prefix} -DINFFILE_TOOL_FOR_SIZE=OFF"
 
 PACKAGECONFIG ??= "tool"
 PACKAGECONFIG[tool] = "-DINFFILE_TOOL=ON,-DINFFILE_TOOL=OFF"
