@@ -761,15 +761,14 @@ TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
     const int held = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     // The lease's holder is told of the editor's open by SIGIO, which would
-    // end the test.
+    // end the test.  It stays ignored to the end of this test's process:
+    // valgrind hands a signal on late, after the lease is given up.
     struct sigaction ignore {};
-    struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGIO, &ignore, &previous), 0);
+    ASSERT_EQ(::sigaction(SIGIO, &ignore, nullptr), 0);
     if (::fcntl(held, F_SETLEASE, F_WRLCK) != 0) {
         const int error = errno;
         ::close(held);
-        ::sigaction(SIGIO, &previous, nullptr);
         GTEST_SKIP() << "no lease can be taken here: " << std::strerror(error);
     }
     const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", "1"});
@@ -778,7 +777,6 @@ TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
     const bool breaking = within_a_minute([&] { return ::fcntl(held, F_GETLEASE) != F_WRLCK; });
     ::fcntl(held, F_SETLEASE, F_UNLCK);
     ::close(held);
-    ::sigaction(SIGIO, &previous, nullptr);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(breaking) << "the editor never opened the file";
     EXPECT_EQ(wait_for(child), 0);
