@@ -548,11 +548,12 @@ TEST(ToolEdit, AFailingWriteCallLeavesTheOldFileWhole)
     struct edit_case {
         std::optional<std::string> old_content;  // none: the file does not exist yet
         std::vector<std::string> arguments;
+        std::string left;  // what the message says of the file when a call before the rename fails
     };
     const std::vector<edit_case> edits = {
-        {before, {"set", "-f", path, "-s", "net", "port", "8080"}},
-        {before, {"unset", "-f", path, "-s", "net", "port"}},
-        {std::nullopt, {"set", "-f", path, "-s", "net", "port", "8080"}},
+        {before, {"set", "-f", path, "-s", "net", "port", "8080"}, "is unchanged"},
+        {before, {"unset", "-f", path, "-s", "net", "port"}, "is unchanged"},
+        {std::nullopt, {"set", "-f", path, "-s", "net", "port", "8080"}, "was not created"},
     };
     for (const edit_case& edit : edits) {
         // What the edit writes when nothing fails.
@@ -575,7 +576,7 @@ TEST(ToolEdit, AFailingWriteCallLeavesTheOldFileWhole)
                 const std::string context = shown(edit.arguments) + " with " + plan + " failing:\n" + result.err;
                 if (result.err.find("failing_write_calls: " + plan + " failed before the rename") == 0) {
                     EXPECT_EQ(result.status, 2) << context;
-                    EXPECT_NE(result.err.find("; '" + path + "' is unchanged\n"), std::string::npos) << context;
+                    EXPECT_NE(result.err.find("; '" + path + "' " + edit.left + "\n"), std::string::npos) << context;
                     if (edit.old_content) {
                         EXPECT_EQ(read_file(path), *edit.old_content) << context;
                         EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"platform.inf"}) << context;

@@ -305,11 +305,12 @@ edited_file::new_file::~new_file()
 
 std::optional<edited_file::new_file> edited_file::write_new(std::span<const std::string_view> pieces) const
 {
+    const std::string unchanged = "; '" + name_ + (exists() ? "' is unchanged" : "' was not created");
     std::string temporary = folder_ + "/." + base_of(target_) + ".inffile-XXXXXX";
     const int fd = write_calls::create_temporary(temporary.data());
     if (fd < 0) {
         const int error = errno;
-        say("cannot create a new file in '" + folder_ + "'", error, "; '" + name_ + "' is unchanged");
+        say("cannot create a new file in '" + folder_ + "'", error, unchanged);
         return std::nullopt;
     }
     new_file written(std::move(temporary), fd);
@@ -317,8 +318,7 @@ std::optional<edited_file::new_file> edited_file::write_new(std::span<const std:
         for (std::size_t done = 0; done < piece.size();) {
             const long count = write_calls::write_some(fd, piece.data() + done, piece.size() - done);
             if (count <= 0) {
-                say("cannot write '" + written.path_ + "'", count < 0 ? errno : ENOSPC,
-                    "; '" + name_ + "' is unchanged");
+                say("cannot write '" + written.path_ + "'", count < 0 ? errno : ENOSPC, unchanged);
                 return std::nullopt;
             }
             done += static_cast<std::size_t>(count);
@@ -329,7 +329,7 @@ std::optional<edited_file::new_file> edited_file::write_new(std::span<const std:
 
 edited_file::outcome edited_file::put_in_place(new_file written) const
 {
-    const std::string unchanged = "; '" + name_ + "' is unchanged";
+    const std::string unchanged = "; '" + name_ + (exists() ? "' is unchanged" : "' was not created");
     const int fd = written.fd_;
     const std::string& temporary = written.path_;
     const auto fail = [&](const std::string& what, int error) {
