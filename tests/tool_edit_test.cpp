@@ -288,9 +288,23 @@ TEST(ToolEdit, RefusesWhatCannotReadBack)
     const std::vector<std::pair<std::vector<std::string>, std::string>> usage = {
         {{"set", "-f", path, "k"}, "missing VALUE"},
         {{"set", "-f", path}, "missing KEY"},
-        {{"set", "-f", path, "k", "v", "w"}, "extra operand 'w'"},
-        {{"unset", "-f", path, "k", "v"}, "extra operand 'v'"},
+        {{"set", "-f", path, "k", "v", "w"}, "missing VALUE"},
+        {{"unset", "-f", path}, "missing KEY"},
         {{"set", "-f", "-", "k", "v"}, "standard input cannot be edited: name a file with -f"},
+        {{"set", "-f", path, "k", "1", "j", "2", "k", "3"}, "key 'k' given more than once"},
+        {{"unset", "-f", path, "k", "j", "k"}, "key 'k' given more than once"},
+        {{"unset", "-f", path, "--whole-section"}, "--whole-section needs -s SECTION"},
+        {{"unset", "-f", path, "-s", "net", "--whole-section", "port"},
+         "--whole-section takes no KEY: extra operand 'port'"},
+        {{"set", "-f", path, "--whole-section", "k", "v"}, "unrecognized option '--whole-section'"},
+        {{"set", "-f", path, "-w", "soon", "k", "v"},
+         "invalid -w SECONDS 'soon': a number of seconds, such as 5 or 0.5, is wanted"},
+        {{"unset", "-f", path, "-w", "-1", "k"},
+         "invalid -w SECONDS '-1': a number of seconds, such as 5 or 0.5, is wanted"},
+        {{"unset", "-f", path, "--wait=1.2.3", "k"},
+         "invalid -w SECONDS '1.2.3': a number of seconds, such as 5 or 0.5, is wanted"},
+        {{"unset", "-f", path, "--wait=", "k"},
+         "invalid -w SECONDS '': a number of seconds, such as 5 or 0.5, is wanted"},
     };
     for (const auto& [arguments, message] : usage) {
         const process_result wrong = inffile(arguments);
@@ -323,6 +337,183 @@ TEST(ToolEdit, DryRunPrintsTheChangedLinesAndWritesNothing)
         EXPECT_EQ(read_file(path), before) << shown(with_file);
     }
     EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"dry.inf"});
+}
+
+struct several_case {
+    const char* what;
+    std::string before;
+    std::vector<std::string> arguments;  // after "-f FILE"
+    std::string dry_run;                 // what --dry-run prints
+    std::string after;
+    std::map<std::string, std::optional<std::string>> found;  // each key's lookup afterwards
+};
+
+// Several keys in one edit: placed one after another in the order given,
+// as one set each would place them, with one dry run showing every change
+// by the old file's line numbers and the new one's.
+TEST(ToolEdit, EditsSeveralKeysInOneWrite)
+{
+    const std::vector<several_case> cases = {
+        {"a rewrite and new lines in order", "[net]\nport = 80\n\n[fan]\n",
+         {"set", "-s", "net", "mtu", "9000", "port", "8080", "host", "x"},
+         "-2: port = 80\n+2: port = 8080\n+3: mtu = 9000\n+4: host = x\n",
+         "[net]\nport = 8080\nmtu = 9000\nhost = x\n\n[fan]\n",
+         {{"mtu", "9000\n"}, {"port", "8080\n"}, {"host", "x\n"}}},
+        {"a new section", "[a]\nx = 1\n", {"set", "-s", "b", "k", "1", "j", "2"}, "+3: [b]\n+4: k = 1\n+5: j = 2\n",
+         "[a]\nx = 1\n[b]\nk = 1\nj = 2\n", {{"k", "1\n"}, {"j", "2\n"}}},
+        {"without a section", "# top\n[a]\nk = 1\n", {"set", "j", "2", "k", "3"}, "-3: k = 1\n+2: j = 2\n+4: k = 3\n",
+         "# top\nj = 2\n[a]\nk = 3\n", {{"j", "2\n"}, {"k", "3\n"}}},
+        {"no final newline", "[a]\nx = 1", {"set", "-s", "a", "j", "1", "k", "2", "x", "3"},
+         "-2: x = 1\n\\ No newline at end of file\n+2: j = 1\n+3: k = 2\n+4: x = 3\n\\ No newline at end of file\n",
+         "[a]\nj = 1\nk = 2\nx = 3", {{"j", "1\n"}, {"k", "2\n"}, {"x", "3"}}},
+        {"a value there already", "[a]\nk = 1\n", {"set", "-s", "a", "k", "1", "j", "2"}, "+3: j = 2\n",
+         "[a]\nk = 1\nj = 2\n", {{"k", "1\n"}, {"j", "2\n"}}},
+        {"CRLF", "[net]\r\nport = 80\r\n", {"set", "-s", "net", "a", "1", "b", "2"}, "+3: a = 1\r\n+4: b = 2\r\n",
+         "[net]\r\nport = 80\r\na = 1\r\nb = 2\r\n", {{"a", "1\r\n"}, {"b", "2\r\n"}}},
+        {"unset several, one of them not there", "[a]\nk = 1\nx = 0\nk = 2\nj = 3\n[b]\nk = 4\n",
+         {"unset", "-s", "a", "k", "absent", "j"}, "-2: k = 1\n-4: k = 2\n-5: j = 3\n", "[a]\nx = 0\n[b]\nk = 4\n",
+         {{"k", std::nullopt}, {"j", std::nullopt}, {"x", "0\n"}}},
+    };
+    const scratch_dir scratch;
+    for (const several_case& c : cases) {
+        const std::string path = scratch.write("several.inf", c.before);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", path});
+        std::vector<std::string> dry = arguments;
+        dry.insert(dry.begin() + 1, "--dry-run");
+        const process_result shown_only = inffile(dry);
+        EXPECT_EQ(shown_only.status, 0) << c.what << ": " << shown_only.err;
+        EXPECT_EQ(shown_only.out, c.dry_run) << c.what;
+        EXPECT_EQ(read_file(path), c.before) << c.what;
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(result.out + result.err, "") << c.what;
+        EXPECT_EQ(read_file(path), c.after) << c.what;
+        const std::optional<std::string> section =
+            arguments[3] == "-s" ? std::optional<std::string>(arguments[4]) : std::nullopt;
+        for (const auto& [key, value] : c.found) {
+            EXPECT_EQ(inffile_test::library_value(path, section, key), value) << c.what << ": " << key;
+        }
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"several.inf"});
+}
+
+// One pair refused refuses them all: exit 2, the pair and the rule named,
+// and nothing written, even where the pairs before it were fine.
+TEST(ToolEdit, OneRefusedPairRefusesTheWholeEdit)
+{
+    const std::string before = "[net]\nport = 80\nlast = 1";
+    const std::vector<refusal_case> cases = {
+        {{"set", "-s", "net", "a", "1", "url", "http://h/#x", "b", "2"},
+         "\"url\" \"http://h/#x\": the value holds \"#\", which starts a comment that runs to the end of the line: a "
+         "lookup would return only \"http://h/\""},
+        {{"set", "-s", "net", "a", "1", "[k", "2"},
+         "\"[k\" \"2\": the key begins with \"[\": any line whose text begins with \"[\" is a header, never a key line"},
+        {{"set", "-s", "net", "a", "1", ";k", "2"},
+         "\";k\" \"2\": lint would warn of line 4 as the edit writes it: \";\" starts no comment here, only \"#\" "
+         "does: this is a key line for \";k\""},
+        {{"set", "-s", "fan", "a", "1", "b", "2"},
+         "\"a\" \"1\": read back, the new content is wrong: the lookup of \"last\" would return \"1\\n\" instead of "
+         "\"1\""},
+        {{"unset", "-s", "net", "port", "a#b"},
+         "\"a#b\": the key holds \"#\", which starts a comment that runs to the end of the line: no lookup would "
+         "find the line"},
+    };
+    const scratch_dir scratch;
+    const std::string path = scratch.write("refused.inf", before);
+    for (const refusal_case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", path});
+        std::string reason = c.reason;
+        if (reason.find("read back") != std::string::npos) {
+            reason += "; '" + path + "' is unchanged";
+        }
+        for (const bool dry_run : {true, false}) {
+            std::vector<std::string> run = arguments;
+            if (dry_run) {
+                run.insert(run.begin() + 1, "--dry-run");
+            }
+            const process_result result = inffile(run);
+            EXPECT_EQ(result.status, 2) << shown(run);
+            EXPECT_EQ(result.out, "") << shown(run);
+            EXPECT_EQ(result.err, "inffile: refused: " + reason + "\n") << shown(run);
+            EXPECT_EQ(read_file(path), before) << shown(run);
+        }
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"refused.inf"});
+}
+
+struct section_removal_case {
+    const char* what;
+    std::string before;
+    std::string section;
+    std::string after;
+    std::string dry_run;
+};
+
+// unset --whole-section removes every header of the section, "[a] note"
+// and "[a]b]" among them, and every line of the blocks they open: the
+// section is gone, and the other lookups answer as before but for the keys
+// of the removed lines.
+TEST(ToolEdit, RemovesAWholeSection)
+{
+    const std::string several = "top = 0\n[a]\nk = 1\n# a's\n\n[b]\nk = 2\n[a] again\nk = 3\nj = 4\n[a]b]\nm = 5\n"
+                                "[ab]\nn = 6\n[a\nq = 7\n[c]\nk = 8";
+    const std::vector<section_removal_case> cases = {
+        {"several headers", several, "a", "top = 0\n[b]\nk = 2\n[ab]\nn = 6\n[a\nq = 7\n[c]\nk = 8",
+         "-2: [a]\n-3: k = 1\n-4: # a's\n-5: \n-8: [a] again\n-9: k = 3\n-10: j = 4\n-11: [a]b]\n-12: m = 5\n"},
+        {"the last block, no final newline", several, "c",
+         "top = 0\n[a]\nk = 1\n# a's\n\n[b]\nk = 2\n[a] again\nk = 3\nj = 4\n[a]b]\nm = 5\n[ab]\nn = 6\n[a\nq = 7\n",
+         "-17: [c]\n-18: k = 8\n\\ No newline at end of file\n"},
+        {"CRLF, the first line a header", "[x]\r\nk = 1\r\n[y]\r\nk = 2\r\n", "x", "[y]\r\nk = 2\r\n",
+         "-1: [x]\r\n-2: k = 1\r\n"},
+    };
+    const std::vector<std::string> sections = {"a", "b", "c", "ab", "a]b", "x", "y"};
+    const std::vector<std::string> keys = {"top", "k", "j", "m", "n", "q"};
+    const scratch_dir scratch;
+    for (const section_removal_case& c : cases) {
+        const std::string path = scratch.write("sections.inf", c.before);
+        std::map<std::pair<std::optional<std::string>, std::string>, std::optional<std::string>> answers;
+        for (const std::string& key : keys) {
+            answers[{std::nullopt, key}] = inffile_test::library_value(path, std::nullopt, key);
+            for (const std::string& section : sections) {
+                answers[{section, key}] = inffile_test::library_value(path, section, key);
+            }
+        }
+        const std::vector<std::string> arguments = {"unset", "-f", path, "-s", c.section, "--whole-section"};
+        const process_result dry = inffile({"unset", "--dry-run", "-f", path, "-s", c.section, "--whole-section"});
+        EXPECT_EQ(dry.status, 0) << c.what << ": " << dry.err;
+        EXPECT_EQ(dry.out, c.dry_run) << c.what;
+        EXPECT_EQ(read_file(path), c.before) << c.what;
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(result.out + result.err, "") << c.what;
+        EXPECT_EQ(read_file(path), c.after) << c.what;
+        EXPECT_EQ(inffile({"has-section", "-f", path, c.section}).status, 1) << c.what;
+        // The keys of the removed lines, whose lookups may change.
+        std::set<std::string> removed_keys;
+        for (const std::string line : {"k = 1", "k = 3", "j = 4", "m = 5", "k = 8"}) {
+            if (c.dry_run.find(": " + line) != std::string::npos) {
+                removed_keys.insert(line.substr(0, 1));
+            }
+        }
+        for (const auto& [asked, before] : answers) {
+            const auto now = inffile_test::library_value(path, asked.first, asked.second);
+            const std::string context = std::string(c.what) + ": " + asked.second + " in " + asked.first.value_or("(none)");
+            if (asked.first == c.section || (c.section == "a" && asked.first == "a]b")) {
+                EXPECT_EQ(now, std::nullopt) << context;  // the section, and one whose only header went with it
+            } else if (!removed_keys.contains(asked.second) || asked.first) {
+                EXPECT_EQ(now, before) << context;
+            }
+        }
+    }
+    const std::string path = scratch.write("sections.inf", several);
+    for (const std::string absent : {"d", "A", "[a"}) {
+        const process_result result = inffile({"unset", "-f", path, "-s", absent, "--whole-section"});
+        EXPECT_EQ(result.status, 1) << absent;
+        EXPECT_EQ(result.out + result.err, "") << absent;
+    }
+    EXPECT_EQ(read_file(path), several);
 }
 
 // A symbolic link is followed: its target is edited, with its mode, and the

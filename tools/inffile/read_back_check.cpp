@@ -195,6 +195,11 @@ std::optional<std::string> check_read_back(const input& old_file, const input& n
                answer_text(found ? std::optional<std::string_view>(*found) : std::nullopt) + ", not " +
                answer_text(plan.expected ? std::optional<std::string_view>(*plan.expected) : std::nullopt);
     }
+    return check_other_lookups(old_file, new_file, plan);
+}
+
+std::optional<std::string> check_other_lookups(const input& old_file, const input& new_file, const edit_plan& plan)
+{
     comparison compared(plan);
     block_reader old_blocks(old_file);
     block_reader new_blocks(new_file);

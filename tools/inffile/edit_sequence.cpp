@@ -1,0 +1,251 @@
+#include "edit_sequence.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "commands.h"
+#include "edit_plan.h"
+#include "edit_refusals.h"
+#include "output.h"
+#include "quoting.h"
+#include "read_back_check.h"
+#include "section_removal.h"
+#include "written_line_check.h"
+
+namespace inffile_tool {
+
+namespace {
+
+// The n-th number, counted from 1, that no line of taken (in order of
+// number) has.
+std::size_t nth_free(std::size_t n, const std::vector<changed_line>& taken)
+{
+    for (const changed_line& line : taken) {
+        if (line.number > n) {
+            break;
+        }
+        ++n;
+    }
+    return n;
+}
+
+template <class Lines>
+std::size_t count_before(std::size_t number, const Lines& lines)
+{
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.number < number; }));
+}
+
+bool by_number(const changed_line& a, const changed_line& b)
+{
+    return a.number < b.number;
+}
+
+// Takes one step's plan into the lines changed so far.  The lines that no
+// step changed keep their order: the k-th of them in one content is the
+// k-th in the next, which gives each line's number in the old file and in
+// the new one.
+void take_step(const edit_plan& step, planned_changes& into)
+{
+    std::vector<changed_line> removed;
+    std::vector<bool> gone(into.added.size(), false);
+    for (const numbered_line& line : step.removed) {
+        const auto earlier = std::find_if(into.added.begin(), into.added.end(),
+                                          [&](const changed_line& added) { return added.number == line.number; });
+        if (earlier != into.added.end()) {
+            // A line an earlier step added: it never was in the old file.
+            gone[static_cast<std::size_t>(earlier - into.added.begin())] = true;
+            continue;
+        }
+        const std::size_t unchanged = line.number - count_before(line.number, into.added);
+        removed.push_back({nth_free(unchanged, into.removed), std::string(line.bytes)});
+    }
+    std::vector<changed_line> added;
+    for (std::size_t index = 0; index < into.added.size(); ++index) {
+        if (gone[index]) {
+            continue;
+        }
+        changed_line& line = into.added[index];
+        const std::size_t kept = line.number - count_before(line.number, step.removed);
+        std::size_t number = kept;
+        for (const numbered_line& new_line : step.added) {
+            if (new_line.number > number) {
+                break;
+            }
+            ++number;
+        }
+        added.push_back({number, std::move(line.bytes)});
+    }
+    for (const numbered_line& line : step.added) {
+        added.push_back({line.number, std::string(line.bytes)});
+    }
+    into.removed.insert(into.removed.end(), removed.begin(), removed.end());
+    std::sort(into.removed.begin(), into.removed.end(), by_number);
+    std::sort(added.begin(), added.end(), by_number);
+    into.added = std::move(added);
+}
+
+int refused(const std::string& reason)
+{
+    print_error("refused: " + reason);
+    return exit_trouble;
+}
+
+// The change as a refusal names it among several: "KEY" "VALUE", or
+// "KEY" for unset.
+std::string pair_named(const key_change& change)
+{
+    return quoted(change.key) + (change.value ? " " + quoted(*change.value) : "") + ": ";
+}
+
+// Whether the pieces are content, byte for byte.
+bool same_bytes(std::span<const std::string_view> pieces, std::string_view content)
+{
+    std::size_t at = 0;
+    for (const std::string_view piece : pieces) {
+        if (content.substr(at, piece.size()) != piece) {
+            return false;
+        }
+        at += piece.size();
+    }
+    return at == content.size();
+}
+
+struct step_result {
+    int status = exit_found;
+    std::optional<input> content;  // the content after the step; none when it changes nothing
+};
+
+// One change, planned on current and checked against it.
+step_result take_change(const input& current, const edit_request& request, const std::string& named, bool last,
+                        content_sink& sink, planned_changes& changed)
+{
+    const auto planned = plan_edit(current, request);
+    if (const auto* refusal = std::get_if<edit_refusal>(&planned)) {
+        return {refusal->message.empty() ? refusal->status : refused(named + refusal->message), std::nullopt};
+    }
+    const edit_plan& plan = std::get<edit_plan>(planned);
+    if (same_bytes(plan.content, current.bytes())) {
+        return {exit_found, std::nullopt};
+    }
+    if (const auto reason = refuse_written_lines(plan, request)) {
+        return {refused(named + *reason), std::nullopt};
+    }
+    std::optional<input> next = sink.hold(plan.content, last);
+    if (!next) {
+        return {exit_trouble, std::nullopt};
+    }
+    if (const auto wrong = check_read_back(current, *next, plan, request)) {
+        const int status = wrong->empty() ? exit_trouble
+                                          : refused(named + "read back, the new content is wrong: " + *wrong + "; '" +
+                                                    current.name() + "' is unchanged");
+        return {status, std::nullopt};
+    }
+    take_step(plan, changed);
+    return {exit_found, std::move(next)};
+}
+
+planned_changes remove_section(const input& old_file, const std::string& section, content_sink& sink)
+{
+    planned_changes changed;
+    const auto planned = plan_section_removal(old_file, section);
+    if (const auto* refusal = std::get_if<edit_refusal>(&planned)) {
+        changed.status = refusal->status;
+        return changed;
+    }
+    const edit_plan& plan = std::get<edit_plan>(planned);
+    std::optional<input> next = sink.hold(plan.content, true);
+    if (!next) {
+        changed.status = exit_trouble;
+        return changed;
+    }
+    const std::string unchanged = "; '" + old_file.name() + "' is unchanged";
+    if (next->has_header(section)) {
+        changed.status = refused("read back, the new content still holds a header of " + bracketed(section) + unchanged);
+        return changed;
+    }
+    if (const auto wrong = check_other_lookups(old_file, *next, plan)) {
+        changed.status =
+            wrong->empty() ? exit_trouble : refused("read back, the new content is wrong: " + *wrong + unchanged);
+        return changed;
+    }
+    take_step(plan, changed);
+    changed.content.emplace(std::move(*next));
+    return changed;
+}
+
+}  // namespace
+
+std::optional<std::string> refuse_request(const edit_changes& request)
+{
+    const auto named = [&](const key_change& change, const std::string& reason) {
+        return (request.changes.size() > 1 ? pair_named(change) : "") + reason;
+    };
+    for (const key_change& change : request.changes) {
+        if (const auto reason = refuse_key(change.key)) {
+            return named(change, *reason);
+        }
+    }
+    if (request.section) {
+        if (auto reason = refuse_section(*request.section)) {
+            return reason;
+        }
+    }
+    for (const key_change& change : request.changes) {
+        if (const auto reason = change.value ? refuse_value(*change.value) : std::nullopt) {
+            return named(change, *reason);
+        }
+    }
+    return std::nullopt;
+}
+
+planned_changes plan_changes(const input& old_file, const edit_changes& request, content_sink& sink)
+{
+    if (request.whole_section) {
+        return remove_section(old_file, request.section.value_or(""), sink);
+    }
+    planned_changes changed;
+    bool any_found = false;
+    bool in_sink = false;  // the content is the one the sink holds as the last
+    for (std::size_t index = 0; index < request.changes.size(); ++index) {
+        const key_change& change = request.changes[index];
+        const input& current = changed.content ? *changed.content : old_file;
+        const std::string named = request.changes.size() > 1 ? pair_named(change) : "";
+        const bool last = index + 1 == request.changes.size();
+        step_result step = take_change(current, {request.section, change.key, change.value}, named, last, sink, changed);
+        if (step.status == exit_not_found) {
+            continue;  // nothing to remove for this key
+        }
+        if (step.status != exit_found) {
+            return {step.status, std::nullopt, {}, {}};
+        }
+        any_found = true;
+        if (step.content) {
+            // The step's views into the content before it are not needed
+            // any more: take_step copied the lines it shows.
+            changed.content.reset();
+            changed.content.emplace(std::move(*step.content));
+            in_sink = last;
+        }
+    }
+    if (changed.content && !in_sink) {
+        // The last changes changed nothing: the content the ones before
+        // them left is the one to write, and must read back as it is.
+        const std::string_view bytes = changed.content->bytes();
+        std::optional<input> last = sink.hold({&bytes, 1}, true);
+        if (!last) {
+            return {exit_trouble, std::nullopt, {}, {}};
+        }
+        if (last->bytes() != bytes) {
+            return {refused("read back, the new file does not hold what was written; '" + old_file.name() +
+                            "' is unchanged"),
+                    std::nullopt, {}, {}};
+        }
+        changed.content.reset();
+        changed.content.emplace(std::move(*last));
+    }
+    changed.status = any_found ? exit_found : exit_not_found;
+    return changed;
+}
+
+}  // namespace inffile_tool
