@@ -443,6 +443,76 @@ TEST(ToolEdit, OneRefusedPairRefusesTheWholeEdit)
     EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"refused.inf"});
 }
 
+struct lint_refusal_case {
+    std::vector<std::string> arguments;  // after "-f FILE"
+    std::string written;                 // the file as the edit would write it
+    std::size_t line;                    // the line lint warns of
+};
+
+// A line that lint would warn of for its own bytes is not written: the
+// edit is refused with lint's own words, which lint gives of the file
+// the edit would have written.  Where a line stands is no refusal: a key
+// line before the first header is where a lookup without a section finds
+// a new key.
+TEST(ToolEdit, WritesNoLineThatLintWarnsOf)
+{
+    const std::string long_comment = "c = 1 # " + std::string(240, 'x') + "\n";
+    const std::string before = "[net]\nport = 80\n" + long_comment;
+    const std::string net = "[net]\nport = 80\n";
+    const std::vector<lint_refusal_case> cases = {
+        {{"set", "-s", "net", ";k", "1"}, net + long_comment + ";k = 1\n", 4},
+        {{"set", "-s", "net", "k\tx", "1"}, net + long_comment + "k\tx = 1\n", 4},
+        {{"set", "-s", "net", "k\xC2\xA0", "1"}, net + long_comment + "k\xC2\xA0 = 1\n", 4},
+        {{"set", "-s", "net", "k", "\tv"}, net + long_comment + "k = \tv\n", 4},
+        {{"set", "-s", "net", "k", "v\t"}, net + long_comment + "k = v\t\n", 4},
+        {{"set", "-s", "net", "k", "v\r"}, net + long_comment + "k = v\r\n", 4},
+        {{"set", "-s", "net", "k", "v\xE3\x80\x80"}, net + long_comment + "k = v\xE3\x80\x80\n", 4},
+        {{"set", "-s", "net", "k", "1 ; note"}, net + long_comment + "k = 1 ; note\n", 4},
+        {{"set", "-s", "net", "port", "8\r"}, "[net]\nport = 8\r\n" + long_comment, 2},
+        {{"set", "-s", "", "k", "1"}, before + "[]\nk = 1\n", 4},
+        {{"set", "-s", "a\t", "k", "1"}, before + "[a\t]\nk = 1\n", 4},
+        {{"set", "-s", "a\xC2\xA0", "k", "1"}, before + "[a\xC2\xA0]\nk = 1\n", 4},
+        // The old comment stays, and the line grows past 255 bytes.
+        {{"set", "-s", "net", "c", std::string(20, '2')}, net + "c = " + std::string(20, '2') + " # " +
+                                                               std::string(240, 'x') + "\n", 3},
+    };
+    const scratch_dir scratch;
+    const std::string path = scratch.write("lint.inf", before);
+    for (const lint_refusal_case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", path});
+        const std::string written = scratch.write("written.inf", c.written);
+        const process_result linted = inffile({"lint", written});
+        const std::string prefix = written + ":" + std::to_string(c.line) + ": warning: ";
+        const std::size_t at = linted.out.find(prefix);
+        ASSERT_NE(at, std::string::npos) << shown(arguments) << ": lint gives no warning of line " << c.line << ":\n"
+                                         << linted.out;
+        const std::size_t end = linted.out.find('\n', at);
+        const std::string words = linted.out.substr(at + prefix.size(), end - at - prefix.size());
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 2) << shown(arguments);
+        EXPECT_EQ(result.err, "inffile: refused: lint would warn of line " + std::to_string(c.line) +
+                                  " as the edit writes it: " + words + "\n")
+            << shown(arguments);
+        EXPECT_EQ(read_file(path), before) << shown(arguments);
+    }
+    // What the old line has already, the rewritten one may keep; where a
+    // new line stands is no refusal; and every line of a file with DOS line
+    // ends keeps its carriage return.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> allowed = {
+        {"[a]\nk = v#c\n", {"set", "-s", "a", "k", "w"}},
+        {"[a]\nk = 1\n", {"set", "j", "2"}},
+        {"[a]\r\nk = 1\r\n", {"set", "-s", "a", "k", "2", "j", "3"}},
+        {long_comment, {"set", "c", "2"}},
+    };
+    for (const auto& [content, edit_arguments] : allowed) {
+        std::vector<std::string> arguments = edit_arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", scratch.write("allowed.inf", content)});
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 0) << shown(arguments) << ": " << result.err;
+    }
+}
+
 struct section_removal_case {
     const char* what;
     std::string before;
@@ -578,9 +648,11 @@ std::optional<std::vector<std::string>> as_nobody(const scratch_dir& scratch,
     return words;
 }
 
-// A folder the editor may not write: exit 2 with the reason, and the old
-// file as it was.  Root may write any folder, so the tool runs as nobody.
-TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
+// The edit fails, and --dry-run with it in the same words, for a folder
+// the editor may not write, a new file in one, a file it may not write and
+// a folder that is not there: exit 2, and the file and folder as they were.
+// Root may write anything, so the tool runs as nobody.
+TEST(ToolEdit, DryRunFailsWhereTheEditWould)
 {
     const scratch_dir scratch;
     const auto runner = as_nobody(scratch);
@@ -590,15 +662,35 @@ TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
     }
     const std::string folder = scratch.path() + "/locked";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    const std::string path = scratch.write("locked/platform.inf", "[net]\nport = 80\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const std::string before = "[net]\nport = 80\n";
+    const std::string writable = scratch.write("locked/platform.inf", before);
+    const std::string read_only = scratch.write("read-only.inf", before);
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    const process_result result = run_tool(INFFILE_TOOL, {"set", "-f", path, "-s", "net", "port", "1"}, *runner);
+    const std::string created = folder + "/new.inf";
+    const std::string nowhere = scratch.path() + "/none/new.inf";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {writable, "cannot create a new file in '" + folder + "': Permission denied; '" + writable + "' is unchanged"},
+        {created, "cannot create a new file in '" + folder + "': Permission denied; '" + created + "' was not created"},
+        {read_only, "cannot write '" + read_only + "': Permission denied"},
+        {nowhere, "cannot open '" + nowhere + "': No such file or directory"},
+    };
+    for (const auto& [path, error] : cases) {
+        for (const bool dry_run : {true, false}) {
+            std::vector<std::string> arguments = {"set", "-f", path, "-s", "net", "port", "1"};
+            if (dry_run) {
+                arguments.push_back("--dry-run");
+            }
+            const process_result result = run_tool(INFFILE_TOOL, arguments, *runner);
+            EXPECT_EQ(result.status, 2) << shown(arguments);
+            EXPECT_EQ(result.out, "") << shown(arguments);
+            EXPECT_EQ(result.err, "inffile: " + error + "\n") << shown(arguments);
+        }
+    }
     ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "inffile: cannot create a new file in '" + folder +
-                              "': Permission denied; '" + path + "' is unchanged\n");
-    EXPECT_EQ(read_file(path), "[net]\nport = 80\n");
+    EXPECT_EQ(read_file(writable), before);
+    EXPECT_EQ(read_file(read_only), before);
     EXPECT_EQ(names_in(folder), std::set<std::string>{"platform.inf"});
 }
 
@@ -976,6 +1068,78 @@ TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
     EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
 }
 
+// Whether process pid holds a descriptor of the file at path: the editor
+// has opened it, and goes for its lock next.
+bool holds_open(pid_t pid, const std::string& path)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    const ino_t inode = inode_of(path);
+    for (const std::string& name : names_in(folder)) {
+        struct stat info {};
+        if (::stat((folder + "/" + name).c_str(), &info) == 0 && info.st_ino == inode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An editor stopped while it holds the lock, as the test holds it here,
+// keeps the next one waiting only as long as -w says: then it fails with
+// exit 2, saying so, and writes nothing.  A lock given up within the wait
+// is taken, and a lease is waited for the same way.
+TEST(ToolEdit, WaitsForTheLockOnlyAsLongAsAsked)
+{
+    const scratch_dir scratch;
+    const std::string before = "[net]\nport = 80\n";
+    const std::string path = scratch.write("platform.inf", before);
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"set", "-f", path, "-w", "0.5", "-s", "net", "port", "1"}, "0.5"},
+        {{"set", "--dry-run", "-f", path, "--wait=0", "-s", "net", "port", "1"}, "0"},
+        {{"unset", "-f", path, "-w", "1", "-s", "net", "--whole-section"}, "1"},
+    };
+    for (const auto& [arguments, seconds] : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const process_result result = inffile(arguments);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(result.status, 2) << shown(arguments);
+        EXPECT_EQ(result.out, "") << shown(arguments);
+        EXPECT_EQ(result.err, "inffile: cannot lock '" + path + "': it is locked by another editor, not given up within " +
+                                  seconds + " seconds; '" + path + "' is unchanged\n")
+            << shown(arguments);
+        EXPECT_GE(took, std::chrono::milliseconds(static_cast<long>(std::stod(seconds) * 1000))) << shown(arguments);
+        EXPECT_EQ(read_file(path), before) << shown(arguments);
+    }
+    const pid_t child = start_tool({"set", "-f", path, "-w", "120", "-s", "net", "port", "1"});
+    ASSERT_GT(child, 0);
+    const bool opened = within_a_minute([&] { return holds_open(child, path); });
+    const timespec pause{0, 200 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+    ::close(held);
+    EXPECT_TRUE(opened) << "the editor never opened the file";
+    EXPECT_EQ(wait_for(child), 0);
+    EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
+
+    const int leased = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(leased, 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGIO, &ignore, &previous), 0);
+    if (::fcntl(leased, F_SETLEASE, F_WRLCK) == 0) {
+        const process_result result = inffile({"set", "-f", path, "-w", "0.3", "-s", "net", "port", "2"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "inffile: cannot open '" + path + "': another process holds a lease on it, not given up "
+                              "within 0.3 seconds; '" + path + "' is unchanged\n");
+        ::fcntl(leased, F_SETLEASE, F_UNLCK);
+    }
+    ::close(leased);
+    ::sigaction(SIGIO, &previous, nullptr);
+    EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
+}
+
 // Many editors at once, each setting a key of its own, on a file that does
 // not exist yet, and then on the file they made: every edit succeeds and
 // every key is there afterwards.  Each waits on the lock of the one before,
@@ -1110,15 +1274,29 @@ TEST_F(ToolEditSandboxed, EditsThePlatformFileByDefault)
     EXPECT_EQ(names_in("/bootflash"), std::set<std::string>{"platform.inf"});
 }
 
+// The fixture folder is a read-only bind in the sandbox: the edit and its
+// dry run fail alike, for a file there and for a new one.
 TEST_F(ToolEditSandboxed, SaysWhenTheFileSystemIsReadOnly)
 {
     const std::string path = inffile_test::fixture("two_sections.inf");
+    const std::string created = inffile_test::fixture("new.inf");
     const std::string before = read_file(path);
-    const process_result result = inffile({"set", "-f", path, "-s", "a", "x", "9"});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "inffile: cannot create a new file in '" + std::string(INFFILE_FIXTURE_DIR) +
-                              "': Read-only file system; '" + path + "' is unchanged\n");
+    const std::string folder = "inffile: cannot create a new file in '" + std::string(INFFILE_FIXTURE_DIR) +
+                               "': Read-only file system; '";
+    for (const bool dry_run : {true, false}) {
+        for (const auto& [file, left] : {std::pair(path, "is unchanged"), std::pair(created, "was not created")}) {
+            std::vector<std::string> arguments = {"set", "-f", file, "-s", "a", "x", "9"};
+            if (dry_run) {
+                arguments.push_back("--dry-run");
+            }
+            const process_result result = inffile(arguments);
+            EXPECT_EQ(result.status, 2) << shown(arguments);
+            EXPECT_EQ(result.out, "") << shown(arguments);
+            EXPECT_EQ(result.err, folder + file + "' " + left + "\n") << shown(arguments);
+        }
+    }
     EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(::access(created.c_str(), F_OK), -1);
 }
 
 }  // namespace
