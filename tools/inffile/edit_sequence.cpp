@@ -36,9 +36,15 @@ std::size_t count_before(std::size_t number, const Lines& lines)
         std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.number < number; }));
 }
 
-bool by_number(const changed_line& a, const changed_line& b)
+// Puts line among lines, in order of number.  The lists are a few lines
+// long: a sort would cost more code than it saves time.
+void insert_by_number(std::vector<changed_line>& lines, changed_line line)
 {
-    return a.number < b.number;
+    auto at = lines.end();
+    while (at != lines.begin() && (at - 1)->number > line.number) {
+        --at;
+    }
+    lines.insert(at, std::move(line));
 }
 
 // Takes one step's plan into the lines changed so far.  The lines that no
@@ -47,25 +53,20 @@ bool by_number(const changed_line& a, const changed_line& b)
 // the new one.
 void take_step(const edit_plan& step, planned_changes& into)
 {
+    // The old numbers of the lines the step removes, found before any list
+    // changes, as the numbers of both lists are those before the step.
     std::vector<changed_line> removed;
-    std::vector<bool> gone(into.added.size(), false);
     for (const numbered_line& line : step.removed) {
-        const auto earlier = std::find_if(into.added.begin(), into.added.end(),
-                                          [&](const changed_line& added) { return added.number == line.number; });
-        if (earlier != into.added.end()) {
-            // A line an earlier step added: it never was in the old file.
-            gone[static_cast<std::size_t>(earlier - into.added.begin())] = true;
-            continue;
-        }
         const std::size_t unchanged = line.number - count_before(line.number, into.added);
         removed.push_back({nth_free(unchanged, into.removed), std::string(line.bytes)});
     }
     std::vector<changed_line> added;
-    for (std::size_t index = 0; index < into.added.size(); ++index) {
-        if (gone[index]) {
-            continue;
+    for (changed_line& line : into.added) {
+        const bool gone = std::any_of(step.removed.begin(), step.removed.end(),
+                                      [&](const numbered_line& removed_line) { return removed_line.number == line.number; });
+        if (gone) {
+            continue;  // a line an earlier step added: it never was in the old file
         }
-        changed_line& line = into.added[index];
         const std::size_t kept = line.number - count_before(line.number, step.removed);
         std::size_t number = kept;
         for (const numbered_line& new_line : step.added) {
@@ -76,12 +77,17 @@ void take_step(const edit_plan& step, planned_changes& into)
         }
         added.push_back({number, std::move(line.bytes)});
     }
-    for (const numbered_line& line : step.added) {
-        added.push_back({line.number, std::string(line.bytes)});
+    for (std::size_t index = 0; index < step.removed.size(); ++index) {
+        const std::size_t number = step.removed[index].number;
+        const bool earlier = std::any_of(into.added.begin(), into.added.end(),
+                                         [&](const changed_line& line) { return line.number == number; });
+        if (!earlier) {
+            insert_by_number(into.removed, std::move(removed[index]));
+        }
     }
-    into.removed.insert(into.removed.end(), removed.begin(), removed.end());
-    std::sort(into.removed.begin(), into.removed.end(), by_number);
-    std::sort(added.begin(), added.end(), by_number);
+    for (const numbered_line& line : step.added) {
+        insert_by_number(added, {line.number, std::string(line.bytes)});
+    }
     into.added = std::move(added);
 }
 

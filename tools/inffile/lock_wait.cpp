@@ -13,7 +13,7 @@ namespace {
 // The longest wait -w takes, a day and more: its milliseconds fit any
 // clock's range with room to spare.
 constexpr std::uint64_t most_seconds = 99999999;
-constexpr std::uint64_t longest_pause_ms = 50;
+constexpr std::uint32_t longest_pause_ms = 50;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ std::uint64_t lock_wait::now_ms()
 {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint32_t>(now.tv_nsec / 1000000);
 }
 
 void lock_wait::start()
@@ -68,10 +68,12 @@ bool lock_wait::over() const
 
 void lock_wait::pause()
 {
-    std::uint64_t sleep_ms = pause_ms_;
+    // At most longest_pause_ms: 32 bits, so that no 64-bit division is
+    // linked in for it on the board.
+    std::uint32_t sleep_ms = pause_ms_;
     if (limit_ms_) {
         const std::uint64_t now = now_ms();
-        sleep_ms = now >= end_ms_ ? 0 : std::min(sleep_ms, end_ms_ - now);
+        sleep_ms = now >= end_ms_ ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(sleep_ms, end_ms_ - now));
     }
     const timespec pause{static_cast<time_t>(sleep_ms / 1000), static_cast<long>(sleep_ms % 1000) * 1000000};
     ::nanosleep(&pause, nullptr);

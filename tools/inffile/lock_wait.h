@@ -40,7 +40,7 @@ private:
 
     std::optional<std::uint64_t> limit_ms_;
     std::uint64_t end_ms_ = 0;
-    std::uint64_t pause_ms_ = 1;
+    std::uint32_t pause_ms_ = 1;
     std::string seconds_;
 };
 
