@@ -255,6 +255,22 @@ TEST(ToolEdit, RefusesWhatCannotReadBack)
         // it would give that value one, which the reading back catches.
         {{"set", "-s", "fan", "k", "1"},
          "read back, the new content is wrong: the lookup of \"last\" would return \"1\\n\" instead of \"1\""},
+        // One pair of several refused refuses them all, even where the
+        // pairs before it were fine, and the message names it.
+        {{"set", "-s", "net", "a", "1", "url", "http://h/#x", "b", "2"},
+         "\"url\" \"http://h/#x\": the value holds \"#\", which starts a comment that runs to the end of the line: a "
+         "lookup would return only \"http://h/\""},
+        {{"set", "-s", "net", "a", "1", "[k", "2"},
+         "\"[k\" \"2\": the key begins with \"[\": any line whose text begins with \"[\" is a header, never a key line"},
+        {{"set", "-s", "net", "a", "1", ";k", "2"},
+         "\";k\" \"2\": lint would warn of line 4 as the edit writes it: \";\" starts no comment here, only \"#\" "
+         "does: this is a key line for \";k\""},
+        {{"set", "-s", "fan", "a", "1", "b", "2"},
+         "\"a\" \"1\": read back, the new content is wrong: the lookup of \"last\" would return \"1\\n\" instead of "
+         "\"1\""},
+        {{"unset", "-s", "net", "port", "a#b"},
+         "\"a#b\": the key holds \"#\", which starts a comment that runs to the end of the line: no lookup would "
+         "find the line"},
     };
     const scratch_dir scratch;
     const std::string path = scratch.write("refused.inf", before);
@@ -262,15 +278,22 @@ TEST(ToolEdit, RefusesWhatCannotReadBack)
         std::vector<std::string> arguments = c.arguments;
         arguments.insert(arguments.begin() + 1, {"-f", path});
         std::string reason = c.reason;
-        if (reason.starts_with("read back")) {
+        if (reason.find("read back, ") != std::string::npos) {
             reason += "; '" + path + "' is unchanged";
         }
-        const process_result result = inffile(arguments);
-        EXPECT_EQ(result.status, 2) << shown(arguments);
-        EXPECT_EQ(result.out, "") << shown(arguments);
-        EXPECT_EQ(result.err, "inffile: refused: " + reason + "\n") << shown(arguments);
-        EXPECT_EQ(read_file(path), before) << shown(arguments);
+        for (const bool dry_run : {false, true}) {
+            std::vector<std::string> run = arguments;
+            if (dry_run) {
+                run.insert(run.begin() + 1, "--dry-run");
+            }
+            const process_result result = inffile(run);
+            EXPECT_EQ(result.status, 2) << shown(run);
+            EXPECT_EQ(result.out, "") << shown(run);
+            EXPECT_EQ(result.err, "inffile: refused: " + reason + "\n") << shown(run);
+            EXPECT_EQ(read_file(path), before) << shown(run);
+        }
     }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"refused.inf"});
     // 254 bytes and a newline are a whole line.
     EXPECT_EQ(inffile({"set", "-f", path, "-s", "net", "k", std::string(250, 'v')}).status, 0);
     EXPECT_EQ(inffile_test::library_value(path, "net"s, "k"), std::string(250, 'v') + "\n");
@@ -339,6 +362,25 @@ TEST(ToolEdit, DryRunPrintsTheChangedLinesAndWritesNothing)
     EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"dry.inf"});
 }
 
+// Runs the edit arguments (its command first, then "-f FILE") with
+// --dry-run, which must print dry_run and leave the file as before, then
+// for real, which must say nothing and leave after.
+void expect_shown_then_made(const std::vector<std::string>& arguments, const std::string& path,
+                            const std::string& before, const std::string& dry_run, const std::string& after,
+                            const std::string& what)
+{
+    std::vector<std::string> dry = arguments;
+    dry.insert(dry.begin() + 1, "--dry-run");
+    const process_result shown_only = inffile(dry);
+    EXPECT_EQ(shown_only.status, 0) << what << ": " << shown_only.err;
+    EXPECT_EQ(shown_only.out, dry_run) << what;
+    EXPECT_EQ(read_file(path), before) << what;
+    const process_result result = inffile(arguments);
+    EXPECT_EQ(result.status, 0) << what << ": " << result.err;
+    EXPECT_EQ(result.out + result.err, "") << what;
+    EXPECT_EQ(read_file(path), after) << what;
+}
+
 struct several_case {
     const char* what;
     std::string before;
@@ -379,16 +421,7 @@ TEST(ToolEdit, EditsSeveralKeysInOneWrite)
         const std::string path = scratch.write("several.inf", c.before);
         std::vector<std::string> arguments = c.arguments;
         arguments.insert(arguments.begin() + 1, {"-f", path});
-        std::vector<std::string> dry = arguments;
-        dry.insert(dry.begin() + 1, "--dry-run");
-        const process_result shown_only = inffile(dry);
-        EXPECT_EQ(shown_only.status, 0) << c.what << ": " << shown_only.err;
-        EXPECT_EQ(shown_only.out, c.dry_run) << c.what;
-        EXPECT_EQ(read_file(path), c.before) << c.what;
-        const process_result result = inffile(arguments);
-        EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
-        EXPECT_EQ(result.out + result.err, "") << c.what;
-        EXPECT_EQ(read_file(path), c.after) << c.what;
+        expect_shown_then_made(arguments, path, c.before, c.dry_run, c.after, c.what);
         const std::optional<std::string> section =
             arguments[3] == "-s" ? std::optional<std::string>(arguments[4]) : std::nullopt;
         for (const auto& [key, value] : c.found) {
@@ -396,51 +429,6 @@ TEST(ToolEdit, EditsSeveralKeysInOneWrite)
         }
     }
     EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"several.inf"});
-}
-
-// One pair refused refuses them all: exit 2, the pair and the rule named,
-// and nothing written, even where the pairs before it were fine.
-TEST(ToolEdit, OneRefusedPairRefusesTheWholeEdit)
-{
-    const std::string before = "[net]\nport = 80\nlast = 1";
-    const std::vector<refusal_case> cases = {
-        {{"set", "-s", "net", "a", "1", "url", "http://h/#x", "b", "2"},
-         "\"url\" \"http://h/#x\": the value holds \"#\", which starts a comment that runs to the end of the line: a "
-         "lookup would return only \"http://h/\""},
-        {{"set", "-s", "net", "a", "1", "[k", "2"},
-         "\"[k\" \"2\": the key begins with \"[\": any line whose text begins with \"[\" is a header, never a key line"},
-        {{"set", "-s", "net", "a", "1", ";k", "2"},
-         "\";k\" \"2\": lint would warn of line 4 as the edit writes it: \";\" starts no comment here, only \"#\" "
-         "does: this is a key line for \";k\""},
-        {{"set", "-s", "fan", "a", "1", "b", "2"},
-         "\"a\" \"1\": read back, the new content is wrong: the lookup of \"last\" would return \"1\\n\" instead of "
-         "\"1\""},
-        {{"unset", "-s", "net", "port", "a#b"},
-         "\"a#b\": the key holds \"#\", which starts a comment that runs to the end of the line: no lookup would "
-         "find the line"},
-    };
-    const scratch_dir scratch;
-    const std::string path = scratch.write("refused.inf", before);
-    for (const refusal_case& c : cases) {
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.begin() + 1, {"-f", path});
-        std::string reason = c.reason;
-        if (reason.find("read back") != std::string::npos) {
-            reason += "; '" + path + "' is unchanged";
-        }
-        for (const bool dry_run : {true, false}) {
-            std::vector<std::string> run = arguments;
-            if (dry_run) {
-                run.insert(run.begin() + 1, "--dry-run");
-            }
-            const process_result result = inffile(run);
-            EXPECT_EQ(result.status, 2) << shown(run);
-            EXPECT_EQ(result.out, "") << shown(run);
-            EXPECT_EQ(result.err, "inffile: refused: " + reason + "\n") << shown(run);
-            EXPECT_EQ(read_file(path), before) << shown(run);
-        }
-    }
-    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"refused.inf"});
 }
 
 struct lint_refusal_case {
@@ -538,27 +526,19 @@ TEST(ToolEdit, RemovesAWholeSection)
         {"CRLF, the first line a header", "[x]\r\nk = 1\r\n[y]\r\nk = 2\r\n", "x", "[y]\r\nk = 2\r\n",
          "-1: [x]\r\n-2: k = 1\r\n"},
     };
-    const std::vector<std::string> sections = {"a", "b", "c", "ab", "a]b", "x", "y"};
+    const std::vector<std::optional<std::string>> sections = {std::nullopt, "a", "b", "c", "ab", "a]b", "x", "y"};
     const std::vector<std::string> keys = {"top", "k", "j", "m", "n", "q"};
     const scratch_dir scratch;
     for (const section_removal_case& c : cases) {
         const std::string path = scratch.write("sections.inf", c.before);
         std::map<std::pair<std::optional<std::string>, std::string>, std::optional<std::string>> answers;
         for (const std::string& key : keys) {
-            answers[{std::nullopt, key}] = inffile_test::library_value(path, std::nullopt, key);
-            for (const std::string& section : sections) {
+            for (const std::optional<std::string>& section : sections) {
                 answers[{section, key}] = inffile_test::library_value(path, section, key);
             }
         }
-        const std::vector<std::string> arguments = {"unset", "-f", path, "-s", c.section, "--whole-section"};
-        const process_result dry = inffile({"unset", "--dry-run", "-f", path, "-s", c.section, "--whole-section"});
-        EXPECT_EQ(dry.status, 0) << c.what << ": " << dry.err;
-        EXPECT_EQ(dry.out, c.dry_run) << c.what;
-        EXPECT_EQ(read_file(path), c.before) << c.what;
-        const process_result result = inffile(arguments);
-        EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
-        EXPECT_EQ(result.out + result.err, "") << c.what;
-        EXPECT_EQ(read_file(path), c.after) << c.what;
+        expect_shown_then_made({"unset", "-f", path, "-s", c.section, "--whole-section"}, path, c.before, c.dry_run,
+                               c.after, c.what);
         EXPECT_EQ(inffile({"has-section", "-f", path, c.section}).status, 1) << c.what;
         // The keys of the removed lines, whose lookups may change.
         std::set<std::string> removed_keys;
@@ -1036,7 +1016,7 @@ TEST(ToolEdit, FollowsTheNameAsItIsOnceTheLockIsHeld)
 
 // A file that another process holds a write lease on, as a file server
 // does, is opened once the lease is given up: the editor waits for it, as
-// for the lock, rather than fail.
+// for the lock, rather than fail, and with -w only so long.
 TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
 {
     const scratch_dir scratch;
@@ -1055,6 +1035,11 @@ TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
         ::sigaction(SIGIO, &previous, nullptr);
         GTEST_SKIP() << "no lease can be taken here: " << std::strerror(error);
     }
+    // Within -w only.
+    const process_result bounded = inffile({"set", "-f", path, "-w", "0.3", "-s", "net", "port", "2"});
+    EXPECT_EQ(bounded.status, 2);
+    EXPECT_EQ(bounded.err, "inffile: cannot open '" + path + "': another process holds a lease on it, not given up "
+                           "within 0.3 seconds; '" + path + "' is unchanged\n");
     const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", "1"});
     // While the editor's open breaks the lease, the lease shows the type it
     // is to become.
@@ -1086,7 +1071,7 @@ bool holds_open(pid_t pid, const std::string& path)
 // An editor stopped while it holds the lock, as the test holds it here,
 // keeps the next one waiting only as long as -w says: then it fails with
 // exit 2, saying so, and writes nothing.  A lock given up within the wait
-// is taken, and a lease is waited for the same way.
+// is taken.
 TEST(ToolEdit, WaitsForTheLockOnlyAsLongAsAsked)
 {
     const scratch_dir scratch;
@@ -1120,23 +1105,6 @@ TEST(ToolEdit, WaitsForTheLockOnlyAsLongAsAsked)
     ::close(held);
     EXPECT_TRUE(opened) << "the editor never opened the file";
     EXPECT_EQ(wait_for(child), 0);
-    EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
-
-    const int leased = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(leased, 0);
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGIO, &ignore, &previous), 0);
-    if (::fcntl(leased, F_SETLEASE, F_WRLCK) == 0) {
-        const process_result result = inffile({"set", "-f", path, "-w", "0.3", "-s", "net", "port", "2"});
-        EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, "inffile: cannot open '" + path + "': another process holds a lease on it, not given up "
-                              "within 0.3 seconds; '" + path + "' is unchanged\n");
-        ::fcntl(leased, F_SETLEASE, F_UNLCK);
-    }
-    ::close(leased);
-    ::sigaction(SIGIO, &previous, nullptr);
     EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
 }
 

@@ -18,9 +18,10 @@ namespace {
 
 // The n-th number, counted from 1, that no line of taken (in order of
 // number) has.
-std::size_t nth_free(std::size_t n, const std::vector<changed_line>& taken)
+template <class Lines>
+std::size_t nth_free(std::size_t n, const Lines& taken)
 {
-    for (const changed_line& line : taken) {
+    for (const auto& line : taken) {
         if (line.number > n) {
             break;
         }
@@ -68,14 +69,7 @@ void take_step(const edit_plan& step, planned_changes& into)
             continue;  // a line an earlier step added: it never was in the old file
         }
         const std::size_t kept = line.number - count_before(line.number, step.removed);
-        std::size_t number = kept;
-        for (const numbered_line& new_line : step.added) {
-            if (new_line.number > number) {
-                break;
-            }
-            ++number;
-        }
-        added.push_back({number, std::move(line.bytes)});
+        added.push_back({nth_free(kept, step.added), std::move(line.bytes)});
     }
     for (std::size_t index = 0; index < step.removed.size(); ++index) {
         const std::size_t number = step.removed[index].number;
