@@ -261,7 +261,8 @@ TEST(ToolEdit, RefusesWhatCannotReadBack)
          "\"url\" \"http://h/#x\": the value holds \"#\", which starts a comment that runs to the end of the line: a "
          "lookup would return only \"http://h/\""},
         {{"set", "-s", "net", "a", "1", "[k", "2"},
-         "\"[k\" \"2\": the key begins with \"[\": any line whose text begins with \"[\" is a header, never a key line"},
+         "\"[k\" \"2\": the key begins with \"[\": any line whose text begins with \"[\" is a header, never a key "
+         "line"},
         {{"set", "-s", "net", "a", "1", ";k", "2"},
          "\";k\" \"2\": lint would warn of line 4 as the edit writes it: \";\" starts no comment here, only \"#\" "
          "does: this is a key line for \";k\""},
@@ -549,7 +550,8 @@ TEST(ToolEdit, RemovesAWholeSection)
         }
         for (const auto& [asked, before] : answers) {
             const auto now = inffile_test::library_value(path, asked.first, asked.second);
-            const std::string context = std::string(c.what) + ": " + asked.second + " in " + asked.first.value_or("(none)");
+            const std::string context =
+                std::string(c.what) + ": " + asked.second + " in " + asked.first.value_or("(none)");
             if (asked.first == c.section || (c.section == "a" && asked.first == "a]b")) {
                 EXPECT_EQ(now, std::nullopt) << context;  // the section, and one whose only header went with it
             } else if (!removed_keys.contains(asked.second) || asked.first) {
@@ -1091,8 +1093,8 @@ TEST(ToolEdit, WaitsForTheLockOnlyAsLongAsAsked)
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(result.status, 2) << shown(arguments);
         EXPECT_EQ(result.out, "") << shown(arguments);
-        EXPECT_EQ(result.err, "inffile: cannot lock '" + path + "': it is locked by another editor, not given up within " +
-                                  seconds + " seconds; '" + path + "' is unchanged\n")
+        EXPECT_EQ(result.err, "inffile: cannot lock '" + path + "': it is locked by another editor, not given up "
+                              "within " + seconds + " seconds; '" + path + "' is unchanged\n")
             << shown(arguments);
         EXPECT_GE(took, std::chrono::milliseconds(static_cast<long>(std::stod(seconds) * 1000))) << shown(arguments);
         EXPECT_EQ(read_file(path), before) << shown(arguments);

@@ -95,10 +95,10 @@ void print_unset_help()
           "      --whole-section    remove the section that -s names, not keys\n" + help_option_help + "\n" +
           edit_safety_help +
           "\n"
-          "Exit status: 0 removed (with --dry-run: would be), 1 nothing to remove, for\n"
-          "any KEY or of the section (the file is not written), 2 a usage error, a\n"
-          "refused edit, a lock not got in time, or a file that cannot be read or\n"
-          "written.\n");
+          "Exit status: 0 removed (with --dry-run: would be), 1 nothing to remove: no\n"
+          "line of any KEY, or no header of the section (the file is not written), 2 a\n"
+          "usage error, a refused edit, a lock not got in time, or a file that cannot\n"
+          "be read or written.\n");
 }
 
 const command_spec set_command{"set", set_options, print_set_help, operands::pairs, "KEY", "VALUE"};

@@ -64,7 +64,7 @@ void take_step(const edit_plan& step, planned_changes& into)
     std::vector<changed_line> added;
     for (changed_line& line : into.added) {
         const bool gone = std::any_of(step.removed.begin(), step.removed.end(),
-                                      [&](const numbered_line& removed_line) { return removed_line.number == line.number; });
+                                      [&](const numbered_line& old) { return old.number == line.number; });
         if (gone) {
             continue;  // a line an earlier step added: it never was in the old file
         }
@@ -161,7 +161,8 @@ planned_changes remove_section(const input& old_file, const std::string& section
     }
     const std::string unchanged = "; '" + old_file.name() + "' is unchanged";
     if (next->has_header(section)) {
-        changed.status = refused("read back, the new content still holds a header of " + bracketed(section) + unchanged);
+        changed.status =
+            refused("read back, the new content still holds a header of " + bracketed(section) + unchanged);
         return changed;
     }
     if (const auto wrong = check_other_lookups(old_file, *next, plan)) {
@@ -212,7 +213,8 @@ planned_changes plan_changes(const input& old_file, const edit_changes& request,
         const input& current = changed.content ? *changed.content : old_file;
         const std::string named = request.changes.size() > 1 ? pair_named(change) : "";
         const bool last = index + 1 == request.changes.size();
-        step_result step = take_change(current, {request.section, change.key, change.value}, named, last, sink, changed);
+        const edit_request one{request.section, change.key, change.value};
+        step_result step = take_change(current, one, named, last, sink, changed);
         if (step.status == exit_not_found) {
             continue;  // nothing to remove for this key
         }

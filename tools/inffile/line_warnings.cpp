@@ -130,15 +130,14 @@ bool blank(std::string_view text)
     return trim_look_alikes(text).empty();
 }
 
-
-// The mark some editors put before the first line of a UTF-8 file, and
-// the text after it and the spaces that follow it: what its writer meant
-// the line to be.
+// Whether the line is the first of its file and begins with the mark.
 bool begins_with_byte_order_mark(const file_line& line)
 {
     return line.number == 1 && line.raw.starts_with(byte_order_mark);
 }
 
+// The text after a byte-order mark and the spaces that follow it: what its
+// writer meant the line to be.
 std::string_view after_byte_order_mark(std::string_view text)
 {
     text.remove_prefix(byte_order_mark.size());
@@ -188,7 +187,8 @@ void value_ends(const key_line& entry, const file_line& line, std::vector<line_w
 {
     const std::string value = quoted(entry.value);
     if (entry.value.starts_with('\t')) {
-        add(into, line_warning_kind::tab_after_equals, "a tab after \"=\" is not blank: it stays in the value " + value);
+        add(into, line_warning_kind::tab_after_equals,
+            "a tab after \"=\" is not blank: it stays in the value " + value);
     }
     if (line_end(entry.value) == "\r\n") {
         add(into, line_warning_kind::carriage_return_in_value,
@@ -273,7 +273,8 @@ void key_warnings(const key_line& entry, const file_line& line, std::vector<line
 {
     const std::string key = quoted(entry.key);
     if (entry.key.empty()) {
-        add(into, line_warning_kind::empty_key, "the key is empty: only a lookup for the empty key \"\" finds this line");
+        add(into, line_warning_kind::empty_key,
+            "the key is empty: only a lookup for the empty key \"\" finds this line");
     } else if (entry.key.starts_with(';')) {
         add(into, line_warning_kind::semicolon_key,
             "\";\" starts no comment here, only \"#\" does: this is a key line for " + key);
@@ -346,6 +347,5 @@ std::string sections_listed(const std::vector<std::string_view>& names, std::str
     }
     return listed;
 }
-
 
 }  // namespace inffile_tool
