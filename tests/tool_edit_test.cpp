@@ -450,6 +450,8 @@ TEST(ToolEdit, WritesNoLineThatLintWarnsOf)
     const std::string net = "[net]\nport = 80\n";
     const std::vector<lint_refusal_case> cases = {
         {{"set", "-s", "net", ";k", "1"}, net + long_comment + ";k = 1\n", 4},
+        // Without a section the new line goes first, before the first header.
+        {{"set", "\xEF\xBB\xBFk", "1"}, "\xEF\xBB\xBFk = 1\n" + before, 1},
         {{"set", "-s", "net", "k\tx", "1"}, net + long_comment + "k\tx = 1\n", 4},
         {{"set", "-s", "net", "k\xC2\xA0", "1"}, net + long_comment + "k\xC2\xA0 = 1\n", 4},
         {{"set", "-s", "net", "k", "\tv"}, net + long_comment + "k = \tv\n", 4},
