@@ -166,12 +166,12 @@ attempt_result edit_once(const std::string& name, const edit_changes& request, b
     if (!file) {
         return attempt_result::done;
     }
-    const auto old_file = file->exists() ? input::read(name, file->descriptor()) : input::hold(name, "");
+    auto old_file = file->exists() ? input::read(name, file->descriptor()) : input::hold(name, "");
     if (!old_file) {
         return attempt_result::done;
     }
     new_content sink(*file, dry_run);
-    const planned_changes planned = plan_changes(*old_file, request, sink);
+    const planned_changes planned = plan_changes(std::move(*old_file), request, sink);
     if (planned.status != exit_found || !planned.content) {
         status = planned.status;
         return attempt_result::done;

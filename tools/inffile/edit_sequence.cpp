@@ -200,17 +200,21 @@ std::optional<std::string> refuse_request(const edit_changes& request)
     return std::nullopt;
 }
 
-planned_changes plan_changes(const input& old_file, const edit_changes& request, content_sink& sink)
+planned_changes plan_changes(input old_file, const edit_changes& request, content_sink& sink)
 {
     if (request.whole_section) {
         return remove_section(old_file, request.section.value_or(""), sink);
     }
+    const std::string name = old_file.name();
+    // The content before the first change, let go once a change is made:
+    // each change needs only the content the one before it left.
+    std::optional<input> old(std::move(old_file));
     planned_changes changed;
     bool any_found = false;
     bool in_sink = false;  // the content is the one the sink holds as the last
     for (std::size_t index = 0; index < request.changes.size(); ++index) {
         const key_change& change = request.changes[index];
-        const input& current = changed.content ? *changed.content : old_file;
+        const input& current = changed.content ? *changed.content : *old;
         const std::string named = request.changes.size() > 1 ? pair_named(change) : "";
         const bool last = index + 1 == request.changes.size();
         const edit_request one{request.section, change.key, change.value};
@@ -227,6 +231,7 @@ planned_changes plan_changes(const input& old_file, const edit_changes& request,
             // any more: take_step copied the lines it shows.
             changed.content.reset();
             changed.content.emplace(std::move(*step.content));
+            old.reset();
             in_sink = last;
         }
     }
@@ -234,17 +239,16 @@ planned_changes plan_changes(const input& old_file, const edit_changes& request,
         // The last changes changed nothing: the content the ones before
         // them left is the one to write, and must read back as it is.
         const std::string_view bytes = changed.content->bytes();
-        std::optional<input> last = sink.hold({&bytes, 1}, true);
-        if (!last) {
+        std::optional<input> written = sink.hold({&bytes, 1}, true);
+        if (!written) {
             return {exit_trouble, std::nullopt, {}, {}};
         }
-        if (last->bytes() != bytes) {
-            return {refused("read back, the new file does not hold what was written; '" + old_file.name() +
-                            "' is unchanged"),
+        if (written->bytes() != bytes) {
+            return {refused("read back, the new file does not hold what was written; '" + name + "' is unchanged"),
                     std::nullopt, {}, {}};
         }
         changed.content.reset();
-        changed.content.emplace(std::move(*last));
+        changed.content.emplace(std::move(*written));
     }
     changed.status = any_found ? exit_found : exit_not_found;
     return changed;

@@ -61,9 +61,9 @@ protected:
 // it is refused for; nullopt when it can be.
 std::optional<std::string> refuse_request(const edit_changes& request);
 
-// Plans every change on old_file.  Any change refused refuses them all.
-// unset finds nothing to remove (exit_not_found) only when none of its
-// keys has a line to remove.
-planned_changes plan_changes(const input& old_file, const edit_changes& request, content_sink& sink);
+// Plans every change on old_file, which it lets go of once the first is
+// made.  Any change refused refuses them all.  unset finds nothing to
+// remove (exit_not_found) only when none of its keys has a line to remove.
+planned_changes plan_changes(input old_file, const edit_changes& request, content_sink& sink);
 
 }  // namespace inffile_tool
