@@ -111,6 +111,16 @@ bool same_bytes(std::span<const std::string_view> pieces, std::string_view conte
     return at == content.size();
 }
 
+// The refusal of an edit whose new content reads back wrong, as named
+// says; exit_trouble without a word after a read error, said already.
+int read_back_wrong(const std::string& named, const std::string& wrong, const std::string& name)
+{
+    if (wrong.empty()) {
+        return exit_trouble;
+    }
+    return refused(named + "read back, the new content is wrong: " + wrong + "; '" + name + "' is unchanged");
+}
+
 struct step_result {
     int status = exit_found;
     std::optional<input> content;  // the content after the step; none when it changes nothing
@@ -136,10 +146,7 @@ step_result take_change(const input& current, const edit_request& request, const
         return {exit_trouble, std::nullopt};
     }
     if (const auto wrong = check_read_back(current, *next, plan, request)) {
-        const int status = wrong->empty() ? exit_trouble
-                                          : refused(named + "read back, the new content is wrong: " + *wrong + "; '" +
-                                                    current.name() + "' is unchanged");
-        return {status, std::nullopt};
+        return {read_back_wrong(named, *wrong, current.name()), std::nullopt};
     }
     take_step(plan, changed);
     return {exit_found, std::move(next)};
@@ -159,15 +166,12 @@ planned_changes remove_section(const input& old_file, const std::string& section
         changed.status = exit_trouble;
         return changed;
     }
-    const std::string unchanged = "; '" + old_file.name() + "' is unchanged";
     if (next->has_header(section)) {
-        changed.status =
-            refused("read back, the new content still holds a header of " + bracketed(section) + unchanged);
+        changed.status = read_back_wrong("", "it still holds a header of " + bracketed(section), old_file.name());
         return changed;
     }
     if (const auto wrong = check_other_lookups(old_file, *next, plan)) {
-        changed.status =
-            wrong->empty() ? exit_trouble : refused("read back, the new content is wrong: " + *wrong + unchanged);
+        changed.status = read_back_wrong("", *wrong, old_file.name());
         return changed;
     }
     take_step(plan, changed);
