@@ -411,6 +411,8 @@ TEST(ToolEdit, EditsSeveralKeysInOneWrite)
          "[a]\nj = 1\nk = 2\nx = 3", {{"j", "1\n"}, {"k", "2\n"}, {"x", "3"}}},
         {"a value there already", "[a]\nk = 1\n", {"set", "-s", "a", "k", "1", "j", "2"}, "+3: j = 2\n",
          "[a]\nk = 1\nj = 2\n", {{"k", "1\n"}, {"j", "2\n"}}},
+        {"a value there already, last", "[a]\nk = 1\n", {"set", "-s", "a", "j", "2", "k", "1"}, "+3: j = 2\n",
+         "[a]\nk = 1\nj = 2\n", {{"k", "1\n"}, {"j", "2\n"}}},
         {"CRLF", "[net]\r\nport = 80\r\n", {"set", "-s", "net", "a", "1", "b", "2"}, "+3: a = 1\r\n+4: b = 2\r\n",
          "[net]\r\nport = 80\r\na = 1\r\nb = 2\r\n", {{"a", "1\r\n"}, {"b", "2\r\n"}}},
         {"unset several, one of them not there", "[a]\nk = 1\nx = 0\nk = 2\nj = 3\n[b]\nk = 4\n",
