@@ -255,6 +255,23 @@ TEST(ToolEdit, RefusesWhatCannotReadBack)
         // it would give that value one, which the reading back catches.
         {{"set", "-s", "fan", "k", "1"},
          "read back, the new content is wrong: the lookup of \"last\" would return \"1\\n\" instead of \"1\""},
+        // One pair of several refused refuses them all, even where the
+        // pairs before it were fine, and the message names it.
+        {{"set", "-s", "net", "a", "1", "url", "http://h/#x", "b", "2"},
+         "\"url\" \"http://h/#x\": the value holds \"#\", which starts a comment that runs to the end of the line: a "
+         "lookup would return only \"http://h/\""},
+        {{"set", "-s", "net", "a", "1", "[k", "2"},
+         "\"[k\" \"2\": the key begins with \"[\": any line whose text begins with \"[\" is a header, never a key "
+         "line"},
+        {{"set", "-s", "net", "a", "1", ";k", "2"},
+         "\";k\" \"2\": lint would warn of line 4 as the edit writes it: \";\" starts no comment here, only \"#\" "
+         "does: this is a key line for \";k\""},
+        {{"set", "-s", "fan", "a", "1", "b", "2"},
+         "\"a\" \"1\": read back, the new content is wrong: the lookup of \"last\" would return \"1\\n\" instead of "
+         "\"1\""},
+        {{"unset", "-s", "net", "port", "a#b"},
+         "\"a#b\": the key holds \"#\", which starts a comment that runs to the end of the line: no lookup would "
+         "find the line"},
     };
     const scratch_dir scratch;
     const std::string path = scratch.write("refused.inf", before);
@@ -262,15 +279,22 @@ TEST(ToolEdit, RefusesWhatCannotReadBack)
         std::vector<std::string> arguments = c.arguments;
         arguments.insert(arguments.begin() + 1, {"-f", path});
         std::string reason = c.reason;
-        if (reason.starts_with("read back")) {
+        if (reason.find("read back, ") != std::string::npos) {
             reason += "; '" + path + "' is unchanged";
         }
-        const process_result result = inffile(arguments);
-        EXPECT_EQ(result.status, 2) << shown(arguments);
-        EXPECT_EQ(result.out, "") << shown(arguments);
-        EXPECT_EQ(result.err, "inffile: refused: " + reason + "\n") << shown(arguments);
-        EXPECT_EQ(read_file(path), before) << shown(arguments);
+        for (const bool dry_run : {false, true}) {
+            std::vector<std::string> run = arguments;
+            if (dry_run) {
+                run.insert(run.begin() + 1, "--dry-run");
+            }
+            const process_result result = inffile(run);
+            EXPECT_EQ(result.status, 2) << shown(run);
+            EXPECT_EQ(result.out, "") << shown(run);
+            EXPECT_EQ(result.err, "inffile: refused: " + reason + "\n") << shown(run);
+            EXPECT_EQ(read_file(path), before) << shown(run);
+        }
     }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"refused.inf"});
     // 254 bytes and a newline are a whole line.
     EXPECT_EQ(inffile({"set", "-f", path, "-s", "net", "k", std::string(250, 'v')}).status, 0);
     EXPECT_EQ(inffile_test::library_value(path, "net"s, "k"), std::string(250, 'v') + "\n");
@@ -288,9 +312,23 @@ TEST(ToolEdit, RefusesWhatCannotReadBack)
     const std::vector<std::pair<std::vector<std::string>, std::string>> usage = {
         {{"set", "-f", path, "k"}, "missing VALUE"},
         {{"set", "-f", path}, "missing KEY"},
-        {{"set", "-f", path, "k", "v", "w"}, "extra operand 'w'"},
-        {{"unset", "-f", path, "k", "v"}, "extra operand 'v'"},
+        {{"set", "-f", path, "k", "v", "w"}, "missing VALUE"},
+        {{"unset", "-f", path}, "missing KEY"},
         {{"set", "-f", "-", "k", "v"}, "standard input cannot be edited: name a file with -f"},
+        {{"set", "-f", path, "k", "1", "j", "2", "k", "3"}, "key 'k' given more than once"},
+        {{"unset", "-f", path, "k", "j", "k"}, "key 'k' given more than once"},
+        {{"unset", "-f", path, "--whole-section"}, "--whole-section needs -s SECTION"},
+        {{"unset", "-f", path, "-s", "net", "--whole-section", "port"},
+         "--whole-section takes no KEY: extra operand 'port'"},
+        {{"set", "-f", path, "--whole-section", "k", "v"}, "unrecognized option '--whole-section'"},
+        {{"set", "-f", path, "-w", "soon", "k", "v"},
+         "invalid -w SECONDS 'soon': a number of seconds, such as 5 or 0.5, is wanted"},
+        {{"unset", "-f", path, "-w", "-1", "k"},
+         "invalid -w SECONDS '-1': a number of seconds, such as 5 or 0.5, is wanted"},
+        {{"unset", "-f", path, "--wait=1.2.3", "k"},
+         "invalid -w SECONDS '1.2.3': a number of seconds, such as 5 or 0.5, is wanted"},
+        {{"unset", "-f", path, "--wait=", "k"},
+         "invalid -w SECONDS '': a number of seconds, such as 5 or 0.5, is wanted"},
     };
     for (const auto& [arguments, message] : usage) {
         const process_result wrong = inffile(arguments);
@@ -323,6 +361,215 @@ TEST(ToolEdit, DryRunPrintsTheChangedLinesAndWritesNothing)
         EXPECT_EQ(read_file(path), before) << shown(with_file);
     }
     EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"dry.inf"});
+}
+
+// Runs the edit arguments (its command first, then "-f FILE") with
+// --dry-run, which must print dry_run and leave the file as before, then
+// for real, which must say nothing and leave after.
+void expect_shown_then_made(const std::vector<std::string>& arguments, const std::string& path,
+                            const std::string& before, const std::string& dry_run, const std::string& after,
+                            const std::string& what)
+{
+    std::vector<std::string> dry = arguments;
+    dry.insert(dry.begin() + 1, "--dry-run");
+    const process_result shown_only = inffile(dry);
+    EXPECT_EQ(shown_only.status, 0) << what << ": " << shown_only.err;
+    EXPECT_EQ(shown_only.out, dry_run) << what;
+    EXPECT_EQ(read_file(path), before) << what;
+    const process_result result = inffile(arguments);
+    EXPECT_EQ(result.status, 0) << what << ": " << result.err;
+    EXPECT_EQ(result.out + result.err, "") << what;
+    EXPECT_EQ(read_file(path), after) << what;
+}
+
+struct several_case {
+    const char* what;
+    std::string before;
+    std::vector<std::string> arguments;  // after "-f FILE"
+    std::string dry_run;                 // what --dry-run prints
+    std::string after;
+    std::map<std::string, std::optional<std::string>> found;  // each key's lookup afterwards
+};
+
+// Several keys in one edit: placed one after another in the order given,
+// as one set each would place them, with one dry run showing every change
+// by the old file's line numbers and the new one's.
+TEST(ToolEdit, EditsSeveralKeysInOneWrite)
+{
+    const std::vector<several_case> cases = {
+        {"a rewrite and new lines in order", "[net]\nport = 80\n\n[fan]\n",
+         {"set", "-s", "net", "mtu", "9000", "port", "8080", "host", "x"},
+         "-2: port = 80\n+2: port = 8080\n+3: mtu = 9000\n+4: host = x\n",
+         "[net]\nport = 8080\nmtu = 9000\nhost = x\n\n[fan]\n",
+         {{"mtu", "9000\n"}, {"port", "8080\n"}, {"host", "x\n"}}},
+        {"a new section", "[a]\nx = 1\n", {"set", "-s", "b", "k", "1", "j", "2"}, "+3: [b]\n+4: k = 1\n+5: j = 2\n",
+         "[a]\nx = 1\n[b]\nk = 1\nj = 2\n", {{"k", "1\n"}, {"j", "2\n"}}},
+        {"without a section", "# top\n[a]\nk = 1\n", {"set", "j", "2", "k", "3"}, "-3: k = 1\n+2: j = 2\n+4: k = 3\n",
+         "# top\nj = 2\n[a]\nk = 3\n", {{"j", "2\n"}, {"k", "3\n"}}},
+        {"no final newline", "[a]\nx = 1", {"set", "-s", "a", "j", "1", "k", "2", "x", "3"},
+         "-2: x = 1\n\\ No newline at end of file\n+2: j = 1\n+3: k = 2\n+4: x = 3\n\\ No newline at end of file\n",
+         "[a]\nj = 1\nk = 2\nx = 3", {{"j", "1\n"}, {"k", "2\n"}, {"x", "3"}}},
+        {"a value there already", "[a]\nk = 1\n", {"set", "-s", "a", "k", "1", "j", "2"}, "+3: j = 2\n",
+         "[a]\nk = 1\nj = 2\n", {{"k", "1\n"}, {"j", "2\n"}}},
+        {"a value there already, last", "[a]\nk = 1\n", {"set", "-s", "a", "j", "2", "k", "1"}, "+3: j = 2\n",
+         "[a]\nk = 1\nj = 2\n", {{"k", "1\n"}, {"j", "2\n"}}},
+        {"CRLF", "[net]\r\nport = 80\r\n", {"set", "-s", "net", "a", "1", "b", "2"}, "+3: a = 1\r\n+4: b = 2\r\n",
+         "[net]\r\nport = 80\r\na = 1\r\nb = 2\r\n", {{"a", "1\r\n"}, {"b", "2\r\n"}}},
+        {"unset several, one of them not there", "[a]\nk = 1\nx = 0\nk = 2\nj = 3\n[b]\nk = 4\n",
+         {"unset", "-s", "a", "k", "absent", "j"}, "-2: k = 1\n-4: k = 2\n-5: j = 3\n", "[a]\nx = 0\n[b]\nk = 4\n",
+         {{"k", std::nullopt}, {"j", std::nullopt}, {"x", "0\n"}}},
+    };
+    const scratch_dir scratch;
+    for (const several_case& c : cases) {
+        const std::string path = scratch.write("several.inf", c.before);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", path});
+        expect_shown_then_made(arguments, path, c.before, c.dry_run, c.after, c.what);
+        const std::optional<std::string> section =
+            arguments[3] == "-s" ? std::optional<std::string>(arguments[4]) : std::nullopt;
+        for (const auto& [key, value] : c.found) {
+            EXPECT_EQ(inffile_test::library_value(path, section, key), value) << c.what << ": " << key;
+        }
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"several.inf"});
+}
+
+struct lint_refusal_case {
+    std::vector<std::string> arguments;  // after "-f FILE"
+    std::string written;                 // the file as the edit would write it
+    std::size_t line;                    // the line lint warns of
+};
+
+// A line that lint would warn of for its own bytes is not written: the
+// edit is refused with lint's own words, which lint gives of the file
+// the edit would have written.  Where a line stands is no refusal: a key
+// line before the first header is where a lookup without a section finds
+// a new key.
+TEST(ToolEdit, WritesNoLineThatLintWarnsOf)
+{
+    const std::string long_comment = "c = 1 # " + std::string(240, 'x') + "\n";
+    const std::string before = "[net]\nport = 80\n" + long_comment;
+    const std::string net = "[net]\nport = 80\n";
+    const std::vector<lint_refusal_case> cases = {
+        {{"set", "-s", "net", ";k", "1"}, net + long_comment + ";k = 1\n", 4},
+        // Without a section the new line goes first, before the first header.
+        {{"set", "\xEF\xBB\xBFk", "1"}, "\xEF\xBB\xBFk = 1\n" + before, 1},
+        {{"set", "-s", "net", "k\tx", "1"}, net + long_comment + "k\tx = 1\n", 4},
+        {{"set", "-s", "net", "k\xC2\xA0", "1"}, net + long_comment + "k\xC2\xA0 = 1\n", 4},
+        {{"set", "-s", "net", "k", "\tv"}, net + long_comment + "k = \tv\n", 4},
+        {{"set", "-s", "net", "k", "v\t"}, net + long_comment + "k = v\t\n", 4},
+        {{"set", "-s", "net", "k", "v\r"}, net + long_comment + "k = v\r\n", 4},
+        {{"set", "-s", "net", "k", "v\xE3\x80\x80"}, net + long_comment + "k = v\xE3\x80\x80\n", 4},
+        {{"set", "-s", "net", "k", "1 ; note"}, net + long_comment + "k = 1 ; note\n", 4},
+        {{"set", "-s", "net", "port", "8\r"}, "[net]\nport = 8\r\n" + long_comment, 2},
+        {{"set", "-s", "", "k", "1"}, before + "[]\nk = 1\n", 4},
+        {{"set", "-s", "a\t", "k", "1"}, before + "[a\t]\nk = 1\n", 4},
+        {{"set", "-s", "a\xC2\xA0", "k", "1"}, before + "[a\xC2\xA0]\nk = 1\n", 4},
+        // The old comment stays, and the line grows past 255 bytes.
+        {{"set", "-s", "net", "c", std::string(20, '2')}, net + "c = " + std::string(20, '2') + " # " +
+                                                               std::string(240, 'x') + "\n", 3},
+    };
+    const scratch_dir scratch;
+    const std::string path = scratch.write("lint.inf", before);
+    for (const lint_refusal_case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", path});
+        const std::string written = scratch.write("written.inf", c.written);
+        const process_result linted = inffile({"lint", written});
+        const std::string prefix = written + ":" + std::to_string(c.line) + ": warning: ";
+        const std::size_t at = linted.out.find(prefix);
+        ASSERT_NE(at, std::string::npos) << shown(arguments) << ": lint gives no warning of line " << c.line << ":\n"
+                                         << linted.out;
+        const std::size_t end = linted.out.find('\n', at);
+        const std::string words = linted.out.substr(at + prefix.size(), end - at - prefix.size());
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 2) << shown(arguments);
+        EXPECT_EQ(result.err, "inffile: refused: lint would warn of line " + std::to_string(c.line) +
+                                  " as the edit writes it: " + words + "\n")
+            << shown(arguments);
+        EXPECT_EQ(read_file(path), before) << shown(arguments);
+    }
+    // What the old line has already, the rewritten one may keep; where a
+    // new line stands is no refusal; and every line of a file with DOS line
+    // ends keeps its carriage return.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> allowed = {
+        {"[a]\nk = v#c\n", {"set", "-s", "a", "k", "w"}},
+        {"[a]\nk = 1\n", {"set", "j", "2"}},
+        {"[a]\r\nk = 1\r\n", {"set", "-s", "a", "k", "2", "j", "3"}},
+        {long_comment, {"set", "c", "2"}},
+    };
+    for (const auto& [content, edit_arguments] : allowed) {
+        std::vector<std::string> arguments = edit_arguments;
+        arguments.insert(arguments.begin() + 1, {"-f", scratch.write("allowed.inf", content)});
+        const process_result result = inffile(arguments);
+        EXPECT_EQ(result.status, 0) << shown(arguments) << ": " << result.err;
+    }
+}
+
+struct section_removal_case {
+    const char* what;
+    std::string before;
+    std::string section;
+    std::string after;
+    std::string dry_run;
+};
+
+// unset --whole-section removes every header of the section, "[a] note"
+// and "[a]b]" among them, and every line of the blocks they open: the
+// section is gone, and the other lookups answer as before but for the keys
+// of the removed lines.
+TEST(ToolEdit, RemovesAWholeSection)
+{
+    const std::string several = "top = 0\n[a]\nk = 1\n# a's\n\n[b]\nk = 2\n[a] again\nk = 3\nj = 4\n[a]b]\nm = 5\n"
+                                "[ab]\nn = 6\n[a\nq = 7\n[c]\nk = 8";
+    const std::vector<section_removal_case> cases = {
+        {"several headers", several, "a", "top = 0\n[b]\nk = 2\n[ab]\nn = 6\n[a\nq = 7\n[c]\nk = 8",
+         "-2: [a]\n-3: k = 1\n-4: # a's\n-5: \n-8: [a] again\n-9: k = 3\n-10: j = 4\n-11: [a]b]\n-12: m = 5\n"},
+        {"the last block, no final newline", several, "c",
+         "top = 0\n[a]\nk = 1\n# a's\n\n[b]\nk = 2\n[a] again\nk = 3\nj = 4\n[a]b]\nm = 5\n[ab]\nn = 6\n[a\nq = 7\n",
+         "-17: [c]\n-18: k = 8\n\\ No newline at end of file\n"},
+        {"CRLF, the first line a header", "[x]\r\nk = 1\r\n[y]\r\nk = 2\r\n", "x", "[y]\r\nk = 2\r\n",
+         "-1: [x]\r\n-2: k = 1\r\n"},
+    };
+    const std::vector<std::optional<std::string>> sections = {std::nullopt, "a", "b", "c", "ab", "a]b", "x", "y"};
+    const std::vector<std::string> keys = {"top", "k", "j", "m", "n", "q"};
+    const scratch_dir scratch;
+    for (const section_removal_case& c : cases) {
+        const std::string path = scratch.write("sections.inf", c.before);
+        std::map<std::pair<std::optional<std::string>, std::string>, std::optional<std::string>> answers;
+        for (const std::string& key : keys) {
+            for (const std::optional<std::string>& section : sections) {
+                answers[{section, key}] = inffile_test::library_value(path, section, key);
+            }
+        }
+        expect_shown_then_made({"unset", "-f", path, "-s", c.section, "--whole-section"}, path, c.before, c.dry_run,
+                               c.after, c.what);
+        EXPECT_EQ(inffile({"has-section", "-f", path, c.section}).status, 1) << c.what;
+        // The keys of the removed lines, whose lookups may change.
+        std::set<std::string> removed_keys;
+        for (const std::string line : {"k = 1", "k = 3", "j = 4", "m = 5", "k = 8"}) {
+            if (c.dry_run.find(": " + line) != std::string::npos) {
+                removed_keys.insert(line.substr(0, 1));
+            }
+        }
+        for (const auto& [asked, before] : answers) {
+            const auto now = inffile_test::library_value(path, asked.first, asked.second);
+            const std::string context =
+                std::string(c.what) + ": " + asked.second + " in " + asked.first.value_or("(none)");
+            if (asked.first == c.section || (c.section == "a" && asked.first == "a]b")) {
+                EXPECT_EQ(now, std::nullopt) << context;  // the section, and one whose only header went with it
+            } else if (!removed_keys.contains(asked.second) || asked.first) {
+                EXPECT_EQ(now, before) << context;
+            }
+        }
+    }
+    const std::string path = scratch.write("sections.inf", several);
+    for (const std::string absent : {"d", "A", "[a"}) {
+        const process_result result = inffile({"unset", "-f", path, "-s", absent, "--whole-section"});
+        EXPECT_EQ(result.status, 1) << absent;
+        EXPECT_EQ(result.out + result.err, "") << absent;
+    }
+    EXPECT_EQ(read_file(path), several);
 }
 
 // A symbolic link is followed: its target is edited, with its mode, and the
@@ -387,9 +634,11 @@ std::optional<std::vector<std::string>> as_nobody(const scratch_dir& scratch,
     return words;
 }
 
-// A folder the editor may not write: exit 2 with the reason, and the old
-// file as it was.  Root may write any folder, so the tool runs as nobody.
-TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
+// The edit fails, and --dry-run with it in the same words, for a folder
+// the editor may not write, a new file in one, a file it may not write and
+// a folder that is not there: exit 2, and the file and folder as they were.
+// Root may write anything, so the tool runs as nobody.
+TEST(ToolEdit, DryRunFailsWhereTheEditWould)
 {
     const scratch_dir scratch;
     const auto runner = as_nobody(scratch);
@@ -399,15 +648,35 @@ TEST(ToolEdit, SaysWhyAFolderCannotBeWritten)
     }
     const std::string folder = scratch.path() + "/locked";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    const std::string path = scratch.write("locked/platform.inf", "[net]\nport = 80\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const std::string before = "[net]\nport = 80\n";
+    const std::string writable = scratch.write("locked/platform.inf", before);
+    const std::string read_only = scratch.write("read-only.inf", before);
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    const process_result result = run_tool(INFFILE_TOOL, {"set", "-f", path, "-s", "net", "port", "1"}, *runner);
+    const std::string created = folder + "/new.inf";
+    const std::string nowhere = scratch.path() + "/none/new.inf";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {writable, "cannot create a new file in '" + folder + "': Permission denied; '" + writable + "' is unchanged"},
+        {created, "cannot create a new file in '" + folder + "': Permission denied; '" + created + "' was not created"},
+        {read_only, "cannot write '" + read_only + "': Permission denied"},
+        {nowhere, "cannot open '" + nowhere + "': No such file or directory"},
+    };
+    for (const auto& [path, error] : cases) {
+        for (const bool dry_run : {true, false}) {
+            std::vector<std::string> arguments = {"set", "-f", path, "-s", "net", "port", "1"};
+            if (dry_run) {
+                arguments.push_back("--dry-run");
+            }
+            const process_result result = run_tool(INFFILE_TOOL, arguments, *runner);
+            EXPECT_EQ(result.status, 2) << shown(arguments);
+            EXPECT_EQ(result.out, "") << shown(arguments);
+            EXPECT_EQ(result.err, "inffile: " + error + "\n") << shown(arguments);
+        }
+    }
     ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "inffile: cannot create a new file in '" + folder +
-                              "': Permission denied; '" + path + "' is unchanged\n");
-    EXPECT_EQ(read_file(path), "[net]\nport = 80\n");
+    EXPECT_EQ(read_file(writable), before);
+    EXPECT_EQ(read_file(read_only), before);
     EXPECT_EQ(names_in(folder), std::set<std::string>{"platform.inf"});
 }
 
@@ -753,7 +1022,7 @@ TEST(ToolEdit, FollowsTheNameAsItIsOnceTheLockIsHeld)
 
 // A file that another process holds a write lease on, as a file server
 // does, is opened once the lease is given up: the editor waits for it, as
-// for the lock, rather than fail.
+// for the lock, rather than fail, and with -w only so long.
 TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
 {
     const scratch_dir scratch;
@@ -771,6 +1040,11 @@ TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
         ::close(held);
         GTEST_SKIP() << "no lease can be taken here: " << std::strerror(error);
     }
+    // Within -w only.
+    const process_result bounded = inffile({"set", "-f", path, "-w", "0.3", "-s", "net", "port", "2"});
+    EXPECT_EQ(bounded.status, 2);
+    EXPECT_EQ(bounded.err, "inffile: cannot open '" + path + "': another process holds a lease on it, not given up "
+                           "within 0.3 seconds; '" + path + "' is unchanged\n");
     const pid_t child = start_tool({"set", "-f", path, "-s", "net", "port", "1"});
     // While the editor's open breaks the lease, the lease shows the type it
     // is to become.
@@ -779,6 +1053,61 @@ TEST(ToolEdit, WaitsForALeaseToBeGivenUp)
     ::close(held);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(breaking) << "the editor never opened the file";
+    EXPECT_EQ(wait_for(child), 0);
+    EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
+}
+
+// Whether process pid holds a descriptor of the file at path: the editor
+// has opened it, and goes for its lock next.
+bool holds_open(pid_t pid, const std::string& path)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    const ino_t inode = inode_of(path);
+    for (const std::string& name : names_in(folder)) {
+        struct stat info {};
+        if (::stat((folder + "/" + name).c_str(), &info) == 0 && info.st_ino == inode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An editor stopped while it holds the lock, as the test holds it here,
+// keeps the next one waiting only as long as -w says: then it fails with
+// exit 2, saying so, and writes nothing.  A lock given up within the wait
+// is taken.
+TEST(ToolEdit, WaitsForTheLockOnlyAsLongAsAsked)
+{
+    const scratch_dir scratch;
+    const std::string before = "[net]\nport = 80\n";
+    const std::string path = scratch.write("platform.inf", before);
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"set", "-f", path, "-w", "0.5", "-s", "net", "port", "1"}, "0.5"},
+        {{"set", "--dry-run", "-f", path, "--wait=0", "-s", "net", "port", "1"}, "0"},
+        {{"unset", "-f", path, "-w", "1", "-s", "net", "--whole-section"}, "1"},
+    };
+    for (const auto& [arguments, seconds] : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const process_result result = inffile(arguments);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(result.status, 2) << shown(arguments);
+        EXPECT_EQ(result.out, "") << shown(arguments);
+        EXPECT_EQ(result.err, "inffile: cannot lock '" + path + "': it is locked by another editor, not given up "
+                              "within " + seconds + " seconds; '" + path + "' is unchanged\n")
+            << shown(arguments);
+        EXPECT_GE(took, std::chrono::milliseconds(static_cast<long>(std::stod(seconds) * 1000))) << shown(arguments);
+        EXPECT_EQ(read_file(path), before) << shown(arguments);
+    }
+    const pid_t child = start_tool({"set", "-f", path, "-w", "120", "-s", "net", "port", "1"});
+    ASSERT_GT(child, 0);
+    const bool opened = within_a_minute([&] { return holds_open(child, path); });
+    const timespec pause{0, 200 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+    ::close(held);
+    EXPECT_TRUE(opened) << "the editor never opened the file";
     EXPECT_EQ(wait_for(child), 0);
     EXPECT_EQ(read_file(path), "[net]\nport = 1\n");
 }
@@ -917,15 +1246,29 @@ TEST_F(ToolEditSandboxed, EditsThePlatformFileByDefault)
     EXPECT_EQ(names_in("/bootflash"), std::set<std::string>{"platform.inf"});
 }
 
+// The fixture folder is a read-only bind in the sandbox: the edit and its
+// dry run fail alike, for a file there and for a new one.
 TEST_F(ToolEditSandboxed, SaysWhenTheFileSystemIsReadOnly)
 {
     const std::string path = inffile_test::fixture("two_sections.inf");
+    const std::string created = inffile_test::fixture("new.inf");
     const std::string before = read_file(path);
-    const process_result result = inffile({"set", "-f", path, "-s", "a", "x", "9"});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "inffile: cannot create a new file in '" + std::string(INFFILE_FIXTURE_DIR) +
-                              "': Read-only file system; '" + path + "' is unchanged\n");
+    const std::string folder = "inffile: cannot create a new file in '" + std::string(INFFILE_FIXTURE_DIR) +
+                               "': Read-only file system; '";
+    for (const bool dry_run : {true, false}) {
+        for (const auto& [file, left] : {std::pair(path, "is unchanged"), std::pair(created, "was not created")}) {
+            std::vector<std::string> arguments = {"set", "-f", file, "-s", "a", "x", "9"};
+            if (dry_run) {
+                arguments.push_back("--dry-run");
+            }
+            const process_result result = inffile(arguments);
+            EXPECT_EQ(result.status, 2) << shown(arguments);
+            EXPECT_EQ(result.out, "") << shown(arguments);
+            EXPECT_EQ(result.err, folder + file + "' " + left + "\n") << shown(arguments);
+        }
+    }
     EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(::access(created.c_str(), F_OK), -1);
 }
 
 }  // namespace

@@ -817,6 +817,10 @@ TEST(Tool, CompletesCommandsOptionsSectionsAndKeys)
     EXPECT_EQ(completions({"-f", path, "g"}), (words{"get", "get-int"}));
     EXPECT_EQ(completions({"get", "--r"}), (words{"--raw"}));
     EXPECT_EQ(completions({"get", "--format", ""}), (words{"plain", "sh"}));
+    EXPECT_EQ(completions({"unset", "--wh"}), (words{"--whole-section"}));
+    EXPECT_EQ(completions({"set", "--wa"}), (words{"--wait="}));
+    EXPECT_EQ(completions({"-f", path, "set", "-w", ""}), words{});
+    EXPECT_EQ(completions({"-f", path, "set", "-w", "5", "-s", "net", "p"}), (words{"port"}));
     EXPECT_EQ(completions({"-f", path, "get", "-s", ""}), (words{"net", "my\\ ports"}));
     EXPECT_EQ(completions({"has-section", "-f", path, "m"}), (words{"my\\ ports"}));
     EXPECT_EQ(completions({"-f", path, "get", "-s", "'my ports'", ""}), (words{"count"}));

@@ -1,7 +1,6 @@
 #include "edited_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -54,18 +53,6 @@ std::string base_of(const std::string& path)
 void say(const std::string& message, int error, const std::string& after = "")
 {
     print_error(message + ": " + std::strerror(error) + after);
-}
-
-bool lock(int fd)
-{
-    for (;;) {
-        if (::flock(fd, LOCK_EX) == 0) {
-            return true;
-        }
-        if (errno != EINTR) {
-            return false;
-        }
-    }
 }
 
 // How often a list or a value of an extended attribute may grow between
@@ -149,15 +136,32 @@ std::optional<std::string> copy_attributes(int from, int to)
 // O_NONBLOCK, so that a FIFO is not waited on for a writer before it can
 // be refused; but a file that another process holds a lease on (a file
 // server's) refuses such an open until the lease is given up, so that open
-// is made again waiting.  -1 with errno set.
-int open_target(const std::string& target)
+// is made again waiting, or, within a bounded wait, again and again until
+// it is given up.  -1 with errno set (EWOULDBLOCK when the wait ran out).
+int open_target(const std::string& target, lock_wait& wait)
 {
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
-    const int fd = ::open(target.c_str(), flags | O_NONBLOCK);
-    if (fd >= 0 || errno != EWOULDBLOCK) {
-        return fd;
+    for (;;) {
+        const int fd = ::open(target.c_str(), flags | O_NONBLOCK);
+        if (fd >= 0 || errno != EWOULDBLOCK) {
+            return fd;
+        }
+        if (!wait.bounded()) {
+            return ::open(target.c_str(), flags);
+        }
+        if (wait.over()) {
+            return -1;
+        }
+        wait.pause();
     }
-    return ::open(target.c_str(), flags);
+}
+
+// Says that another process kept the file from this editor for longer than
+// the wait: the lock of another editor, or a lease.
+void say_held(const char* what, const std::string& name, const lock_wait& wait, const char* held_by)
+{
+    print_error(std::string("cannot ") + what + " '" + name + "': " + held_by + ", not given up within " +
+                wait.seconds() + " seconds; '" + name + "' is unchanged");
 }
 
 // The path of the file that name gives, every symbolic link followed, or
@@ -199,8 +203,9 @@ std::optional<std::string> target_of(const std::string& name)
 
 }  // namespace
 
-std::optional<edited_file> edited_file::open(const std::string& name)
+std::optional<edited_file> edited_file::open(const std::string& name, lock_wait wait)
 {
+    wait.start();
     for (int attempt = 0; attempt < lock_attempts; ++attempt) {
         // The folder of the file itself, not of a link to it, is where the
         // new file goes: a rename across folders can fail, and would
@@ -215,8 +220,12 @@ std::optional<edited_file> edited_file::open(const std::string& name)
         // The target has every link followed, so a link found there now
         // was put there since (O_NOFOLLOW fails then), and the name is
         // looked up again.
-        const int fd = open_target(file.target_);
+        const int fd = open_target(file.target_, wait);
         if (fd < 0) {
+            if (errno == EWOULDBLOCK) {
+                say_held("open", name, wait, "another process holds a lease on it");
+                return std::nullopt;
+            }
             if (errno == ENOENT) {
                 return file;  // does not exist (any longer): it will be created
             }
@@ -227,7 +236,13 @@ std::optional<edited_file> edited_file::open(const std::string& name)
             return std::nullopt;
         }
         struct stat named {};
-        if (!lock(fd) || ::fstat(fd, &file.info_) != 0) {
+        const lock_result locked = lock_within(fd, wait);
+        if (locked == lock_result::timed_out) {
+            say_held("lock", name, wait, "it is locked by another editor");
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (locked != lock_result::locked || ::fstat(fd, &file.info_) != 0) {
             print_file_error("lock", name, errno);
             ::close(fd);
             return std::nullopt;

@@ -18,17 +18,20 @@
 #include <string>
 #include <string_view>
 
+#include "lock_wait.h"
+
 namespace inffile_tool {
 
 class edited_file {
 public:
     // Finds the file that name gives, through any symbolic links, and
-    // locks it; waits while another editor holds it.  A file that does not
-    // exist yet is not an error: exists() is false.  Nullopt after saying
-    // why on standard error: a file that cannot be opened or locked, that
-    // is not a regular file, that has more than one hard link, or whose
-    // mode does not let this user write it.
-    static std::optional<edited_file> open(const std::string& name);
+    // locks it; waits while another editor holds it, as long as wait
+    // allows.  A file that does not exist yet is not an error: exists() is
+    // false.  Nullopt after saying why on standard error: a file that
+    // cannot be opened or locked (in time), that is not a regular file,
+    // that has more than one hard link, or whose mode does not let this
+    // user write it.
+    static std::optional<edited_file> open(const std::string& name, lock_wait wait);
 
     edited_file(edited_file&& other) noexcept;
     edited_file& operator=(edited_file&&) = delete;
@@ -36,6 +39,9 @@ public:
     ~edited_file();
 
     bool exists() const { return fd_ >= 0; }
+    // The name as it was given, and the folder the new file is made in.
+    const std::string& name() const { return name_; }
+    const std::string& folder() const { return folder_; }
     // The locked file, open for reading at its top; -1 when it does not exist.
     int descriptor() const { return fd_; }
 

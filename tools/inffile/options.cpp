@@ -66,13 +66,15 @@ int check_operands(const command_spec& command, const std::vector<std::string>& 
     case operands::one: most = 1; break;
     case operands::two: most = 2; break;
     case operands::one_or_more:
+    case operands::pairs:
     case operands::any: most = given.size(); break;
     }
     const bool need_one = command.count != operands::none && command.count != operands::any;
     if (need_one && given.empty()) {
         return usage_error(command.name, "missing " + std::string(command.operand));
     }
-    if (command.count == operands::two && given.size() == 1) {
+    const bool odd = given.size() % 2 == 1;
+    if ((command.count == operands::two && given.size() == 1) || (command.count == operands::pairs && odd)) {
         return usage_error(command.name, "missing " + std::string(command.second_operand));
     }
     if (given.size() > most) {

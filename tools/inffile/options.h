@@ -31,6 +31,7 @@ enum long_option : int {
     strict_option,
     all_option,
     dry_run_option,
+    whole_section_option,
 };
 
 // The options every command may take before its name as well as after it
@@ -60,7 +61,7 @@ struct parsed_options {
 };
 
 // How many operands a command takes.
-enum class operands : unsigned char { none, one, two, one_or_more, any };
+enum class operands : unsigned char { none, one, two, one_or_more, pairs, any };
 
 struct command_spec {
     const char* name;
@@ -68,7 +69,7 @@ struct command_spec {
     void (*print_help)();
     operands count;
     const char* operand = "";  // its name in messages: "KEY"
-    const char* second_operand = "";  // the second's, for a command that takes two: "VALUE"
+    const char* second_operand = "";  // the second's, for a command that takes two or pairs: "VALUE"
 };
 
 // What a command starts from: its options to go on with, or, when it is

@@ -23,6 +23,7 @@ using answers = std::map<std::string_view, answer>;  // key -> answer
 // A block of a file's lines: those below one header, or before the first.
 struct block {
     std::optional<std::string_view> header;  // its text; none before the first
+    std::size_t header_line = 0;             // its number
     std::vector<std::string_view> first_opened;  // the sections whose lookups search it
     answers last;  // each key's last line in the block
 };
@@ -40,6 +41,7 @@ public:
             return false;
         }
         into.header.reset();
+        into.header_line = 0;
         into.first_opened.clear();
         into.last.clear();
         if (pending_header_) {
@@ -71,6 +73,7 @@ private:
         pending_header_ = false;
         const header_line& header = walk_.last_header();
         into.header = header.text;
+        into.header_line = header.line;
         if (header.first_opens_its_section()) {
             into.first_opened.push_back(*header.section);
         }
@@ -174,6 +177,18 @@ void compare_gathered(const blocks_by_section& before, const blocks_by_section& 
     }
 }
 
+// Whether the plan removes the block's header and puts no line in its
+// place: a section's removal, whose blocks have no counterpart in the new
+// file.
+bool removes_header(const edit_plan& plan, const block& found)
+{
+    const auto by_number = [](const numbered_line& line, std::size_t number) { return line.number < number; };
+    const auto removed = std::lower_bound(plan.removed.begin(), plan.removed.end(), found.header_line, by_number);
+    const auto added = std::lower_bound(plan.added.begin(), plan.added.end(), found.header_line, by_number);
+    return found.header && removed != plan.removed.end() && removed->number == found.header_line &&
+           (added == plan.added.end() || added->number != found.header_line);
+}
+
 std::string answer_text(const std::optional<std::string_view>& value)
 {
     return value ? quoted(*value) : "nothing";
@@ -195,6 +210,11 @@ std::optional<std::string> check_read_back(const input& old_file, const input& n
                answer_text(found ? std::optional<std::string_view>(*found) : std::nullopt) + ", not " +
                answer_text(plan.expected ? std::optional<std::string_view>(*plan.expected) : std::nullopt);
     }
+    return check_other_lookups(old_file, new_file, plan);
+}
+
+std::optional<std::string> check_other_lookups(const input& old_file, const input& new_file, const edit_plan& plan)
+{
     comparison compared(plan);
     block_reader old_blocks(old_file);
     block_reader new_blocks(new_file);
@@ -202,13 +222,25 @@ std::optional<std::string> check_read_back(const input& old_file, const input& n
     block after;
     bool old_more = old_blocks.next(before);
     bool new_more = new_blocks.next(after);
-    // Headers that agree so far open the same sections first.
-    while (old_more && new_more && before.header == after.header) {
-        for (const std::string_view section : before.first_opened) {
-            compared.compare(section, before.last, after.last);
+    // Headers that agree so far open the same sections first.  A block
+    // whose header the plan removes is one of a section removed whole: its
+    // lookups find nothing now, and the blocks after it pair up again.
+    const answers none;
+    for (;;) {
+        if (old_more && new_more && before.header == after.header) {
+            for (const std::string_view section : before.first_opened) {
+                compared.compare(section, before.last, after.last);
+            }
+            old_more = old_blocks.next(before);
+            new_more = new_blocks.next(after);
+        } else if (old_more && removes_header(plan, before)) {
+            for (const std::string_view section : before.first_opened) {
+                compared.compare(section, before.last, none);
+            }
+            old_more = old_blocks.next(before);
+        } else {
+            break;
         }
-        old_more = old_blocks.next(before);
-        new_more = new_blocks.next(after);
     }
     blocks_by_section old_rest;
     blocks_by_section new_rest;

@@ -29,4 +29,8 @@ namespace inffile_tool {
 std::optional<std::string> check_read_back(const input& old_file, const input& new_file, const edit_plan& plan,
                                            const edit_request& request);
 
+// The same comparison alone, for an edit that asks no lookup of its own
+// (the removal of a section).
+std::optional<std::string> check_other_lookups(const input& old_file, const input& new_file, const edit_plan& plan);
+
 }  // namespace inffile_tool
