@@ -5,7 +5,9 @@
 // byte_scan::find_accepted<either>(from, end, first, second, accept) gives
 // the first byte in [from, end) that is first (or second, when either) and
 // that accept takes; byte_scan::find(from, end, byte) the first that is
-// byte.  Both give nullptr when there is none.
+// byte; byte_scan::find_before_sentinel(from, end, byte) the same when the
+// caller has set the sentinel_size bytes from end on to byte.  All give
+// nullptr when there is none.
 //
 // The board, and every build without INFFILE_X86_SCANS, runs the portable
 // word-at-a-time scan; an x86-64 build with it runs the SSE2 one.  Both are

@@ -25,7 +25,7 @@ struct sse2_scan {
 
     template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
-                                     Accept accept) noexcept
+                                     Accept&& accept) noexcept
     {
         const __m128i pattern_first = _mm_set1_epi8(first);
         const __m128i pattern_second = _mm_set1_epi8(second);
@@ -62,6 +62,12 @@ struct sse2_scan {
     static const char* find(const char* from, const char* end, char byte) noexcept
     {
         return find_accepted<false>(from, end, byte, byte, [](const char*) { return true; });
+    }
+
+    static const char* find_before_sentinel(const char* from, const char* end, char byte) noexcept
+    {
+        const auto every = [](const char*) { return true; };
+        return find_accepted<false, decltype(every)&, true>(from, end, byte, byte, every);
     }
 
 private:

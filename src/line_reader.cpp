@@ -114,11 +114,13 @@ bool line_reader::refill() noexcept
 }
 
 // Passes over the tail of a line up to and including its newline.  False
-// when the file ends first.
+// when the file ends first.  The tail may be long: the scan runs before a
+// sentinel, a block at a time.
 bool line_reader::skip_rest_of_line() noexcept
 {
     for (;;) {
-        if (const char* newline = byte_scan::find(window_ + begin_, window_ + end_, '\n')) {
+        place_sentinel('\n');
+        if (const char* newline = byte_scan::find_before_sentinel(window_ + begin_, window_ + end_, '\n')) {
             begin_ = static_cast<std::size_t>(newline - window_) + 1;
             in_long_line_ = false;
             return true;

@@ -8,11 +8,11 @@
 
 #include <cstddef>
 #include <string_view>
-#include <type_traits>
 
 #include "byte_scan.h"
 #include "line_rules.h"
 #include "short_runs.h"
+#include "window_search.h"
 
 #pragma GCC visibility push(hidden)  // as every header of src/: CMakeLists.txt says why
 namespace inffile {
@@ -114,7 +114,8 @@ private:
     bool skip_rest_of_line() noexcept;
     template <bool with_other, class Visit>
     bool visit_lines(const line_start& start, char other, Visit& visit) noexcept;
-    const char* line_begun_by(const char* text, const char* first) const noexcept;
+    void keep_last_line() noexcept;
+    bool read_on() noexcept;
     void place_sentinel(char byte) noexcept;
 
     int fd_;
@@ -194,28 +195,6 @@ inline bool line_reader::pass_rest_of_line() noexcept
     return skip_rest_of_line();
 }
 
-// The start of the line that a text at text begins: nothing but blanks
-// before it on its line, and it within the line's first raw_line_max bytes.
-// nullptr when it begins no line.  first begins a line, and no text begins
-// before it.
-inline const char* line_reader::line_begun_by(const char* text, const char* first) const noexcept
-{
-    // Most lines have no blanks before their text.
-    if (text == first || text[-1] == '\n') [[likely]] {
-        return text;
-    }
-    // No further back than a line's length: blanks beyond it would put
-    // the text past the line's first raw_line_max bytes anyway.
-    const char* line = text;
-    while (line > first && static_cast<std::size_t>(text - line) < raw_line_max && is_blank(line[-1])) {
-        --line;
-    }
-    if ((line == first || line[-1] == '\n') && static_cast<std::size_t>(text - line) < raw_line_max) {
-        return line;
-    }
-    return nullptr;
-}
-
 // Sets the bytes after those read to byte, where a scan stops: a word at a
 // time, not through a call to memset.
 inline void line_reader::place_sentinel(char byte) noexcept
@@ -227,27 +206,22 @@ inline void line_reader::place_sentinel(char byte) noexcept
     }
 }
 
-// The search.  The scan looks for the probe byte (and other), and a hit
-// is a line's start only when the bytes before it are those of start and
-// nothing but blanks stands before them on their line.  Such a line is
-// handed to visit, and the scan goes on after the hit.  A line the window
-// may not show whole, and the window's last line, which the window may end
-// before it shows its probe byte, are kept for the next read, unless the
-// file has ended or the line is longer than a line already.
+// The search: a scan of each window for the lines that begin with start,
+// which window_search judges and hands to visit, and the scan goes on
+// after each hit.  A line the window may not show whole, and the window's
+// last line, which the window may end before it shows its probe byte, are
+// kept for the next read, unless the file has ended or the line is longer
+// than a line already.  Flattened: the scan and the judging of its hits
+// are one function with the loop over windows, as GCC would otherwise
+// leave the scan of some searches out of line, with the search's values in
+// memory rather than in registers, at a dozen saved registers a window.
 template <bool with_other, class Visit>
-inline bool line_reader::visit_lines(const line_start& start, char other, Visit& visit) noexcept
+[[gnu::flatten]] inline bool line_reader::visit_lines(const line_start& start, char other, Visit& visit) noexcept
 {
     if (in_long_line_ && !pass_rest_of_line()) {
         return false;
     }
-    // The fields of start in registers of their own, and where the byte of
-    // start next to the probe is, which is compared first: most hits are
-    // refused by it.
-    const char* const wanted = start.bytes.data();
-    const std::size_t wanted_size = start.bytes.size();
-    const std::size_t probe_at = start.probe;
-    const char probe = wanted[probe_at];
-    const std::size_t next_at = probe_at + 1 < wanted_size ? probe_at + 1 : probe_at - (probe_at > 0 ? 1 : 0);
+    const probe_plan plan(start.bytes, start.probe);
     for (;;) {
         // An empty window (the start of every search) holds no line: read
         // first rather than scan no bytes.
@@ -256,120 +230,61 @@ inline bool line_reader::visit_lines(const line_start& start, char other, Visit&
         }
         const char* const first = window_ + begin_;
         const char* const stop = window_ + end_;
-        // Once the file has ended, a line the window shows in part is
-        // whole.  (A failed read ends the search at once: a last line that
-        // a read error broke off is not trusted.)
+        // (A failed read ends the search at once: a last line that a read
+        // error broke off is not trusted.)
         const bool file_ended = drained_;
-        const char* kept = nullptr;   // a wanted line the window may not show whole
-        const char* taken = nullptr;  // where the rest of the line visit took begins
-        const auto hand_out_wanted_line = [&](const char* hit) noexcept {
-            const char* line = nullptr;
-            if (with_other && *hit == other) {
-                line = line_begun_by(hit, first);
-            }
-            // Where start.bytes end in the line, for a line found by its
-            // probe byte; nullptr for one found by other.
-            const char* start_end = nullptr;
-            // Without other, line is null here: no branch to take.
-            if (!with_other || line == nullptr) {
-                // A search for a header's text looks for its first byte, so
-                // in that search no hit has too few bytes before it.
-                if ((with_other && *hit != probe) ||
-                    static_cast<std::size_t>(hit - first) < probe_at) {  // GCOVR_EXCL_BR_LINE: see above
-                    return false;
-                }
-                // The bytes of start that the window shows must be there.
-                const char* const text = hit - probe_at;
-                const auto shown = static_cast<std::size_t>(stop - text);
-                if (next_at < shown && text[next_at] != wanted[next_at]) {
-                    return false;
-                }
-                // Most texts that are not at a line's start follow some
-                // other byte than a blank or a newline.
-                if (text != first && text[-1] != '\n' && !is_blank(text[-1])) {
-                    return false;
-                }
-                if (!short_runs::same(text, wanted, wanted_size < shown ? wanted_size : shown)) {
-                    return false;
-                }
-                line = line_begun_by(text, first);
-                if (line == nullptr) {
-                    return false;
-                }
-                start_end = text + wanted_size;
-            }
-            // raw_line_max bytes from the line's start hold all of the raw
-            // line; fewer hold it when its newline is among them, or when
-            // the file ends with them.
-            auto from_line = static_cast<std::size_t>(stop - line);
-            if (from_line >= raw_line_max) {
-                from_line = raw_line_max;
-            } else if (!file_ended && short_runs::find(hit, static_cast<std::size_t>(stop - hit), '\n') == nullptr) {
-                // Read on and look again.
-                kept = line;
-                return true;
-            }
-            // A line that ends before the whole of start, or whose first
-            // raw_line_max bytes do, cannot begin with it.  (Without other,
-            // every line is found by its probe byte, and start_end is set:
-            // no branch to take.)
-            if ((!with_other || start_end != nullptr) && static_cast<std::size_t>(start_end - line) > from_line) {
-                return false;
-            }
-            using visited = decltype(visit(std::string_view()));
-            if constexpr (std::is_void_v<visited>) {
-                visit(std::string_view(line, from_line));
-                return false;
-            } else {
-                if constexpr (!std::is_same_v<visited, std::true_type>) {
-                    if (!visit(std::string_view(line, from_line))) {
-                        return false;
-                    }
-                }
-                // start.bytes hold no newline: the rest of the line begins
-                // after them at the earliest.
-                taken = (!with_other || start_end != nullptr) ? start_end : line;
-                return true;
-            }
-        };
-        place_sentinel(probe);
-        if (byte_scan::find_accepted<with_other, decltype(hand_out_wanted_line), true>(first, stop, probe, other,
-                                                                                     hand_out_wanted_line) != nullptr) {
-            if (taken != nullptr) {
+        window_search<with_other, Visit> search(plan, other, first, stop, file_ended, visit);
+        place_sentinel(plan.probe);
+        if (byte_scan::find_accepted<with_other, decltype(search)&, true>(plan.scan_from<with_other>(first, stop), stop,
+                                                                       plan.probe, other, search) != nullptr) {
+            if (search.taken != nullptr) {
                 // The rest of the line is passed over when the reader is
                 // next asked for something.
-                begin_ = static_cast<std::size_t>(taken - window_);
+                begin_ = static_cast<std::size_t>(search.taken - window_);
                 in_long_line_ = true;
                 return true;
             }
             // A line is kept only while the file goes on.
-            begin_ = static_cast<std::size_t>(kept - window_);
+            begin_ = static_cast<std::size_t>(search.kept - window_);
+        } else if (file_ended) {
+            return false;
         } else {
-            if (file_ended) {
-                return false;
-            }
-            // The window's last line, unless a newline ends the window: kept
-            // when it is shorter than a line, else its tail is skipped.
-            const char* limit = static_cast<std::size_t>(stop - first) > raw_line_max ? stop - raw_line_max : first;
-            const char* last = stop;
-            while (last > limit && last[-1] != '\n') {
-                --last;
-            }
-            if (last == stop) {
-                begin_ = end_;
-            } else if ((last == first || last[-1] == '\n') && static_cast<std::size_t>(stop - last) < raw_line_max) {
-                begin_ = static_cast<std::size_t>(last - window_);
-            } else {
-                begin_ = end_;
-                in_long_line_ = true;
-            }
+            keep_last_line();
         }
-        // Once the file ends, what the window keeps is scanned once more,
-        // as the file's last line.
-        if ((!refill() && (failed_ || begin_ == end_)) || (in_long_line_ && !pass_rest_of_line())) {
+        if (!read_on()) {
             return false;
         }
     }
+}
+
+// After a scan that found nothing more: the window's last line, unless a
+// newline ends the window, kept when it is shorter than a line, else its
+// tail is skipped.
+inline void line_reader::keep_last_line() noexcept
+{
+    const char* const first = window_ + begin_;
+    const char* const stop = window_ + end_;
+    const char* limit = static_cast<std::size_t>(stop - first) > raw_line_max ? stop - raw_line_max : first;
+    const char* last = stop;
+    while (last > limit && last[-1] != '\n') {
+        --last;
+    }
+    if (last == stop) {
+        begin_ = end_;
+    } else if ((last == first || last[-1] == '\n') && static_cast<std::size_t>(stop - last) < raw_line_max) {
+        begin_ = static_cast<std::size_t>(last - window_);
+    } else {
+        begin_ = end_;
+        in_long_line_ = true;
+    }
+}
+
+// Reads on behind what the window keeps, and past the rest of a line that
+// is skipped.  Once the file ends, what the window keeps is scanned once
+// more, as the file's last line.  False when nothing is left to scan.
+inline bool line_reader::read_on() noexcept
+{
+    return !((!refill() && (failed_ || begin_ == end_)) || (in_long_line_ && !pass_rest_of_line()));
 }
 
 }  // namespace inffile

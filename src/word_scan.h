@@ -95,14 +95,16 @@ struct word_scan {
     // The first byte in [from, end) that is first or, when either, second,
     // and that accept(at) takes; nullptr when there is none.  accept is
     // called for the matching bytes in order, and the scan goes on after
-    // those it refuses without starting over.
+    // those it refuses without starting over.  It is taken by reference, so
+    // that what it remembers is the caller's.
     //
     // Before a sentinel, the caller has set the sentinel_size bytes from end
     // on to first: the scan then stops at them, and its loop over whole
-    // blocks need not ask where the run ends.
+    // blocks need not ask where the run ends.  Without one, it goes a word
+    // at a time, then a byte.
     template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
-                                     Accept accept) noexcept
+                                     Accept&& accept) noexcept
     {
         const auto matches = [&](char byte) {
             if constexpr (either) {
@@ -133,7 +135,10 @@ struct word_scan {
         // The bytes of the word at at that its flags mark, in order, no
         // further than the first match accepted: accept may remember what
         // it took.  A flag may be false, so each flagged byte is compared.
-        const auto accepted_in = [&](const char* at, Word flags) -> const char* {
+        // Inlined at each use, with accept inlined into it: left out of
+        // line, as GCC leaves it once accept grows, every flagged word
+        // would cost a call.
+        const auto accepted_in = [&](const char* at, Word flags) __attribute__((always_inline)) -> const char* {
             for (Word mask = flags & top_bits; mask != 0; mask = without_first_byte(mask)) {
                 const char* byte = at + first_byte(mask);
                 if (before_sentinel && byte >= end) {
@@ -179,33 +184,8 @@ struct word_scan {
                 first_word = load(from);
             }
         }
-        // This loop steps its pointer through in_register, which keeps it in
-        // one register: GCC otherwise keeps the next block's address in a
-        // second one, and spends a copy and a jump on every block.
-        const char* const blocks_end = from + static_cast<std::size_t>(end - from) / block * block;
-        for (; from != blocks_end; from = in_register(from + block)) {
-            const Word flags0 = may_hold(from);
-            const Word flags1 = may_hold(from + sizeof(Word));
-            const Word flags2 = may_hold(from + 2 * sizeof(Word));
-            const Word flags3 = may_hold(from + 3 * sizeof(Word));
-            if (((flags0 | flags1 | flags2 | flags3) & top_bits) != 0) [[unlikely]] {
-                const char* const words = in_register(from);
-                const char* match = accepted_in(words, flags0);
-                if (match == nullptr) {
-                    match = accepted_in(words + sizeof(Word), flags1);
-                }
-                if (match == nullptr) {
-                    match = accepted_in(words + 2 * sizeof(Word), flags2);
-                }
-                if (match == nullptr) {
-                    match = accepted_in(words + 3 * sizeof(Word), flags3);
-                }
-                if (match != nullptr) {
-                    return match;
-                }
-            }
-        }
-        // What is left: whole words one at a time, then single bytes.
+        // A scan that must ask where the run ends goes a word at a time: the
+        // reader's scans, which run long, all go before a sentinel.
         for (; static_cast<std::size_t>(end - from) >= sizeof(Word); from += sizeof(Word)) {
             if (const Word flags = may_hold(from); (flags & top_bits) != 0) {
                 if (const char* match = accepted_in(in_register(from), flags)) {
@@ -225,6 +205,12 @@ struct word_scan {
     static const char* find(const char* from, const char* end, char byte) noexcept
     {
         return find_accepted<false>(from, end, byte, byte, accept_every_match{});
+    }
+
+    // The same before a sentinel of byte.
+    static const char* find_before_sentinel(const char* from, const char* end, char byte) noexcept
+    {
+        return find_accepted<false, accept_every_match, true>(from, end, byte, byte, accept_every_match{});
     }
 };
 

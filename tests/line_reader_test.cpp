@@ -219,6 +219,10 @@ TEST(SearchLine, PassesOverOnlyTheLinesThatDoNotBeginSo)
     EXPECT_EQ(reader_search(bytes, "key", &bracket), (std::vector<std::string>{"  [a]\n", " key\n", " [a] [a]\n", "  [d"}));
     EXPECT_EQ(reader_search(bytes, "key", nullptr), (std::vector<std::string>{" key\n"}));
     EXPECT_EQ(reader_search(bytes, "[a]", nullptr), (std::vector<std::string>{"  [a]\n", " [a] [a]\n"}));
+    // The probe byte of "ab" is its "b": one that begins the window begins
+    // no line for it.
+    EXPECT_EQ(reader_search("b\nab\n", "ab", &bracket), (std::vector<std::string>{"ab\n"}));
+    EXPECT_EQ(reader_search("b\nab\n", "ab", nullptr), (std::vector<std::string>{"ab\n"}));
     // A line's start beyond its first raw_line_max bytes is in its tail.
     const std::string fits = std::string(raw_line_max - 4, ' ') + "key\n";
     const std::string far = fits + std::string(raw_line_max, ' ') + "key\n";

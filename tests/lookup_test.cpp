@@ -97,6 +97,7 @@ TEST(Lookup, AppliesTheKeyAndHeaderRules)
         // very start of the file begins no key line for it.
         {"b = 1\nab = 2\n", nullptr, "ab", "2\n"},
         {"b = 1\nab = 2\n", nullptr, "b", "1\n"},
+        {"[s]\nb = 1\nab = 2\n", "s", "ab", "2\n"},  // nor one at the section's start
         // Keys no line can set: found nowhere, whatever the file holds.
         {"  x = 1\n x# = 2\n", nullptr, " x", std::nullopt},
         {"x# = 2\n", nullptr, "x#", std::nullopt},
