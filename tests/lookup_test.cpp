@@ -359,7 +359,7 @@ TEST(LookupBuffer, HoldingTheKeyKeepsAValueFoundEarlyAcrossEveryRead)
 {
     inffile_test::scratch_dir dir;
     std::string filler;
-    while (filler.size() < 5 * 6144) {
+    while (filler.size() < 5 * 4608) {  // five of the windows above
         filler += "x = " + std::string(filler.size() % 200, 'v') + "\n";
     }
     const std::string long_value(200, 'w');
