@@ -176,12 +176,20 @@ inline word in_register(word value) noexcept
 
 // The first of the size bytes at text that is one of bytes, or nullptr,
 // by the test word_scan.h explains, one pattern a byte.
+// Its constants are made where it runs (a volatile statement, which the
+// compiler does not move out of a loop around it): a search inlines it on
+// a rare path of its scan, and constants kept for it through the scan's
+// loop would take registers that loop needs.
 template <class... Bytes>
 inline const char* find_any_of(const char* text, std::size_t size, Bytes... bytes) noexcept
 {
-    const word ones = in_register(~word{0} / 0xff);
-    const word tops = in_register(ones << 7);
-    const std::array<word, sizeof...(Bytes)> patterns{in_register(ones * static_cast<unsigned char>(bytes))...};
+    const auto made_here = [](word value) noexcept {
+        asm volatile("" : "+r"(value));
+        return value;
+    };
+    const word ones = made_here(~word{0} / 0xff);
+    const word tops = made_here(ones << 7);
+    const std::array<word, sizeof...(Bytes)> patterns{made_here(ones * static_cast<unsigned char>(bytes))...};
     const auto flags_of = [&](word value) noexcept {
         word flags = 0;
         for (const word pattern : patterns) {
