@@ -6,8 +6,13 @@
 // the first byte in [from, end) that is first (or second, when either) and
 // that accept takes; byte_scan::find(from, end, byte) the first that is
 // byte; byte_scan::find_before_sentinel(from, end, byte) the same when the
-// caller has set the sentinel_size bytes from end on to byte.  All give
-// nullptr when there is none.
+// caller has set the sentinel_size bytes from end on to byte; and
+// byte_scan::find_pair_before_sentinel(from, end, first, next, offset,
+// accept) the first byte first that accept takes: when byte_scan::
+// compares_neighbours, accept is offered only those whose neighbour at
+// offset is next, and the sentinel is next and first by turns; otherwise
+// every byte first, before a sentinel of first.  All give nullptr when
+// there is none.
 //
 // The board, and every build without INFFILE_X86_SCANS, runs the portable
 // word-at-a-time scan; an x86-64 build with it runs the SSE2 one.  Both are

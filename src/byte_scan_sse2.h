@@ -19,9 +19,11 @@ struct sse2_scan {
     // the fewer such branches the better.
     static constexpr std::size_t block = 64;
 
-    // The bytes a scan before a sentinel reads past its end, as word_scan.h
-    // has it: before a sentinel, the caller has set them to first.
-    static constexpr std::size_t sentinel_size = block;
+    // The bytes a scan before a sentinel reads past its end: a block from
+    // the sentinel's second byte, where a scan of pairs stops, and the
+    // neighbour of that block's last byte.  (A vector more, so that the
+    // window before the sentinel stays a whole number of them.)
+    static constexpr std::size_t sentinel_size = block + 16;
 
     template <bool either, class Accept, bool before_sentinel = false>
     static const char* find_accepted(const char* from, const char* end, char first, char second,
@@ -59,6 +61,37 @@ struct sse2_scan {
         return nullptr;
     }
 
+    // Whether find_pair_before_sentinel compares the neighbours itself.
+    static constexpr bool compares_neighbours = true;
+
+    // The first byte in [from, end) that is first, whose neighbour at
+    // offset from it (-1, 0 or 1) is next, and that accept takes, before a
+    // sentinel of next and first by turns: the caller has set the
+    // sentinel_size bytes from end on so, and the neighbour of each byte
+    // from on is the caller's to read.  A large file holds the rarest byte
+    // of a key in many blocks, and few of them hold the next byte of the
+    // key beside it: the neighbours of a block are compared at once, and
+    // most hits cost no branch of their own.
+    template <class Accept>
+    static const char* find_pair_before_sentinel(const char* from, const char* end, char first, char next,
+                                                 std::ptrdiff_t offset, Accept&& accept) noexcept
+    {
+        const __m128i pattern_first = _mm_set1_epi8(first);
+        const __m128i pattern_next = _mm_set1_epi8(next);
+        for (;; from += block) {
+            for (std::uint64_t found = pairs_in_block(from, offset, pattern_first, pattern_next); found != 0;
+                 found &= found - 1) {
+                const char* match = from + std::countr_zero(found);
+                if (match >= end) {
+                    return nullptr;
+                }
+                if (accept(match)) {
+                    return match;
+                }
+            }
+        }
+    }
+
     static const char* find(const char* from, const char* end, char byte) noexcept
     {
         return find_accepted<false>(from, end, byte, byte, [](const char*) { return true; });
@@ -71,6 +104,34 @@ struct sse2_scan {
     }
 
 private:
+    // Compares each byte of the block at at with first (or second), into
+    // equal, a vector for each 16 bytes; whether any is either, from one
+    // test.
+    template <bool either>
+    static bool compare_block(const char* at, __m128i pattern_first, __m128i pattern_second,
+                              __m128i (&equal)[4]) noexcept
+    {
+        for (std::size_t part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+            equal[part] = _mm_cmpeq_epi8(bytes, pattern_first);
+            if constexpr (either) {
+                equal[part] = _mm_or_si128(equal[part], _mm_cmpeq_epi8(bytes, pattern_second));
+            }
+        }
+        return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(equal[0], equal[1]), _mm_or_si128(equal[2], equal[3]))) !=
+               0;
+    }
+
+    // One bit for each byte of equal's vectors, in the order of memory.
+    static std::uint64_t bits_of(const __m128i (&equal)[4]) noexcept
+    {
+        std::uint64_t bits = 0;
+        for (std::size_t part = 0; part < 4; ++part) {
+            bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(equal[part]))) << (16 * part);
+        }
+        return bits;
+    }
+
     // One bit for each byte of the block at at that is first (or second),
     // in the order of memory; 0, from one test, for a block without any.
     // A function of its own, so that an unoptimised build keeps its vectors
@@ -78,25 +139,28 @@ private:
     template <bool either>
     static std::uint64_t matches_in_block(const char* at, __m128i pattern_first, __m128i pattern_second) noexcept
     {
-        const auto same = [&](std::size_t offset) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
-            __m128i equal = _mm_cmpeq_epi8(bytes, pattern_first);
-            if constexpr (either) {
-                equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes, pattern_second));
-            }
-            return equal;
-        };
-        const __m128i same0 = same(0);
-        const __m128i same1 = same(16);
-        const __m128i same2 = same(32);
-        const __m128i same3 = same(48);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(same0, same1), _mm_or_si128(same2, same3))) == 0) [[likely]] {
+        __m128i equal[4];
+        if (!compare_block<either>(at, pattern_first, pattern_second, equal)) [[likely]] {
             return 0;
         }
-        const auto bits = [](__m128i equal) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(equal)));
-        };
-        return bits(same0) | bits(same1) << 16 | bits(same2) << 32 | bits(same3) << 48;
+        return bits_of(equal);
+    }
+
+    // The same for bytes first whose neighbour at offset is next.  The
+    // neighbours are compared only in a block that holds first: most
+    // blocks do not, and cost no more than in a scan for first alone.
+    static std::uint64_t pairs_in_block(const char* at, std::ptrdiff_t offset, __m128i pattern_first,
+                                        __m128i pattern_next) noexcept
+    {
+        __m128i equal[4];
+        if (!compare_block<false>(at, pattern_first, pattern_first, equal)) [[likely]] {
+            return 0;
+        }
+        for (std::size_t part = 0; part < 4; ++part) {
+            const __m128i neighbours = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part + offset));
+            equal[part] = _mm_and_si128(equal[part], _mm_cmpeq_epi8(neighbours, pattern_next));
+        }
+        return bits_of(equal);
     }
 };
 

@@ -119,7 +119,7 @@ bool line_reader::refill() noexcept
 bool line_reader::skip_rest_of_line() noexcept
 {
     for (;;) {
-        place_sentinel('\n');
+        place_sentinel('\n', '\n');
         if (const char* newline = byte_scan::find_before_sentinel(window_ + begin_, window_ + end_, '\n')) {
             begin_ = static_cast<std::size_t>(newline - window_) + 1;
             in_long_line_ = false;

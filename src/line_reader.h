@@ -6,6 +6,7 @@
 // rules in line_rules.h.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -116,7 +117,7 @@ private:
     bool visit_lines(const line_start& start, char other, Visit& visit) noexcept;
     void keep_last_line() noexcept;
     bool read_on() noexcept;
-    void place_sentinel(char byte) noexcept;
+    void place_sentinel(char even, char odd) noexcept;
 
     int fd_;
     std::size_t read_limit_ = window_size;  // where in the window reads end
@@ -195,11 +196,18 @@ inline bool line_reader::pass_rest_of_line() noexcept
     return skip_rest_of_line();
 }
 
-// Sets the bytes after those read to byte, where a scan stops: a word at a
-// time, not through a call to memset.
-inline void line_reader::place_sentinel(char byte) noexcept
+// Sets the bytes after those read to even and odd by turns, where a scan
+// stops: a word at a time, not through a call to memset.  Most sentinels
+// are one byte, which a caller's constant shows.
+inline void line_reader::place_sentinel(char even, char odd) noexcept
 {
-    const short_runs::word repeated = ~short_runs::word{0} / 0xff * static_cast<unsigned char>(byte);
+    const short_runs::word ones = ~short_runs::word{0} / 0xff;
+    short_runs::word repeated = ones * static_cast<unsigned char>(odd);
+    if (even != odd) {
+        const short_runs::word odd_bytes =
+            std::endian::native == std::endian::big ? ones / 0x101 : ones / 0x101 << 8;
+        repeated = (ones - odd_bytes) * static_cast<unsigned char>(even) + odd_bytes * static_cast<unsigned char>(odd);
+    }
     char* const sentinel = window_ + end_;
     for (std::size_t at = 0; at < byte_scan::sentinel_size; at += sizeof repeated) {
         short_runs::store(sentinel + at, repeated);
@@ -234,9 +242,8 @@ template <bool with_other, class Visit>
         // error broke off is not trusted.)
         const bool file_ended = drained_;
         window_search<with_other, Visit> search(plan, other, first, stop, file_ended, visit);
-        place_sentinel(plan.probe);
-        if (byte_scan::find_accepted<with_other, decltype(search)&, true>(plan.scan_from<with_other>(first, stop), stop,
-                                                                       plan.probe, other, search) != nullptr) {
+        place_sentinel(byte_scan::compares_neighbours ? plan.next : plan.probe, plan.probe);
+        if (plan.scan<with_other>(first, stop, other, search) != nullptr) {
             if (search.taken != nullptr) {
                 // The rest of the line is passed over when the reader is
                 // next asked for something.

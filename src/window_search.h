@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "byte_scan.h"
 #include "line_rules.h"
 #include "short_runs.h"
 
@@ -36,16 +37,25 @@ struct probe_plan {
     {
     }
 
-    // Where the scan of the bytes [first, stop) of a window begins: a probe
-    // byte in the first probe_at bytes begins no wanted line.
-    template <bool with_other>
-    const char* scan_from(const char* first, const char* stop) const noexcept
+    // The first byte of the bytes [first, stop) of a window that is probe
+    // (or, with_other, other) and that search takes, before a sentinel of
+    // next and probe by turns.  A scan for the probe alone begins probe_at
+    // bytes in, as a probe byte before that begins no wanted line, and
+    // passes over a probe byte whose neighbour is not next where the scan
+    // compares neighbours.  (A neighbour before the probe byte is at least
+    // the window's first byte, one after it at most the sentinel's first,
+    // which is next: a wanted line that the window may show in part is not
+    // passed over.)
+    template <bool with_other, class Search>
+    const char* scan(const char* first, const char* stop, char other, Search& search) const noexcept
     {
         if constexpr (with_other) {
-            return first;
+            return byte_scan::find_accepted<true, Search&, true>(first, stop, probe, other, search);
         } else {
             const auto shown = static_cast<std::size_t>(stop - first);
-            return first + (probe_at < shown ? probe_at : shown);
+            const auto offset = static_cast<std::ptrdiff_t>(next_at) - static_cast<std::ptrdiff_t>(probe_at);
+            return byte_scan::find_pair_before_sentinel(first + (probe_at < shown ? probe_at : shown), stop, probe,
+                                                        next, offset, search);
         }
     }
 
@@ -123,13 +133,15 @@ private:
     [[gnu::always_inline]] const char* start_text_at(const char* hit) const noexcept
     {
         // A scan for the probe alone begins probe_at bytes into the window
-        // (probe_plan::scan_from): none of its hits has too few before it.
+        // (probe_plan::scan): none of its hits has too few before it.
         if (with_other && (*hit != plan_.probe || static_cast<std::size_t>(hit - first_) < plan_.probe_at)) {
             return nullptr;
         }
         const char* const text = hit - plan_.probe_at;
         const auto shown = static_cast<std::size_t>(stop_ - text);
-        if (plan_.next_at < shown && text[plan_.next_at] != plan_.next) {
+        // A scan for the probe alone may have compared the byte next to it.
+        if ((with_other || !byte_scan::compares_neighbours) && plan_.next_at < shown &&
+            text[plan_.next_at] != plan_.next) {
             return nullptr;
         }
         // Most texts that are not at a line's start follow some other byte

@@ -201,6 +201,22 @@ struct word_scan {
         return nullptr;
     }
 
+    // Whether find_pair_before_sentinel compares the neighbours itself.
+    // On the board a neighbour compared here costs more instructions than
+    // one that accept compares among the other bytes it looks at: this
+    // scan offers accept every byte first.
+    static constexpr bool compares_neighbours = false;
+
+    // find_accepted for first before a sentinel of first: the scan for
+    // bytes first whose neighbour at offset is next that the SSE2 scan
+    // makes, with the neighbours left to accept.
+    template <class Accept>
+    static const char* find_pair_before_sentinel(const char* from, const char* end, char first, char /*next*/,
+                                                 std::ptrdiff_t /*offset*/, Accept&& accept) noexcept
+    {
+        return find_accepted<false, Accept&, true>(from, end, first, first, accept);
+    }
+
     // The first byte in [from, end) equal to byte, or nullptr.
     static const char* find(const char* from, const char* end, char byte) noexcept
     {

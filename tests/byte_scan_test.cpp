@@ -107,4 +107,94 @@ TEST(ByteScan, AnEmptyRunHoldsNothing)
     }
 }
 
+// The scans for a byte with a given neighbour: each hands accept every
+// byte whose neighbour is the one given, in order, up to the one it takes;
+// a scan that compares neighbours (SSE2), before a sentinel of the
+// neighbour and the byte by turns, nothing else; the others, before a
+// sentinel of the byte, every byte.
+struct pair_scan {
+    const char* name;
+    std::size_t sentinel_size;
+    bool compares_neighbours;
+    const char* (*find)(const char* from, const char* end, char first, char next, std::ptrdiff_t offset,
+                        std::vector<const char*>& offered, const char* taken);
+};
+
+template <class Scan>
+const char* scan_pair(const char* from, const char* end, char first, char next, std::ptrdiff_t offset,
+                      std::vector<const char*>& offered, const char* taken)
+{
+    return Scan::find_pair_before_sentinel(from, end, first, next, offset, [&](const char* at) {
+        offered.push_back(at);
+        return at == taken;
+    });
+}
+
+template <class Scan>
+constexpr pair_scan pair_scan_of(const char* name)
+{
+    return {name, Scan::sentinel_size, Scan::compares_neighbours, scan_pair<Scan>};
+}
+
+const std::vector<pair_scan> pair_scans = {
+    pair_scan_of<inffile::word_scan<std::uint32_t>>("32-bit words"),
+    pair_scan_of<inffile::word_scan<std::uint64_t>>("64-bit words"),
+#if defined(__SSE2__)
+    pair_scan_of<inffile::sse2_scan>("SSE2"),
+#endif
+};
+
+TEST(ByteScan, APairScanOffersEveryByteWithItsNeighbourUpToTheOneTaken)
+{
+    // Mostly bytes that no scan flags, so that some blocks hold none of
+    // those it looks at.
+    const std::string alphabet = std::string(24, 'z') + "gge\n\x80\xff";
+    std::mt19937 random(11);
+    std::vector<char> buffer(400);
+    for (int round = 0; round < 3000; ++round) {
+        for (char& byte : buffer) {
+            byte = alphabet[random() % alphabet.size()];
+        }
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(random() % 3) - 1;
+        const char first = 'g';
+        const char next = offset == 0 ? first : "ge\n"[random() % 3];
+        // The neighbour before the first byte scanned is the caller's to read.
+        char* const from = buffer.data() + 1 + random() % 40;
+        char* const end = from + (random() % 5 == 0 ? random() % 250 : random() % 60);
+        // The neighbour after the last byte is the sentinel's first.
+        *end = next;
+        std::vector<const char*> every;
+        std::vector<const char*> with_neighbour;
+        for (const char* byte = from; byte < end; ++byte) {
+            if (*byte == first) {
+                every.push_back(byte);
+                if (byte[offset] == next) {
+                    with_neighbour.push_back(byte);
+                }
+            }
+        }
+        // Each round takes none of them, or one with its neighbour.
+        const char* taken = nullptr;
+        if (!with_neighbour.empty() && random() % 2 == 0) {
+            taken = with_neighbour[random() % with_neighbour.size()];
+        }
+        for (const auto& scan : pair_scans) {
+            for (std::size_t i = 0; i < scan.sentinel_size; ++i) {
+                end[i] = scan.compares_neighbours && i % 2 == 0 ? next : first;
+            }
+            std::vector<const char*> expected;
+            for (const char* byte : scan.compares_neighbours ? with_neighbour : every) {
+                expected.push_back(byte);
+                if (byte == taken) {
+                    break;
+                }
+            }
+            std::vector<const char*> offered;
+            ASSERT_EQ(scan.find(from, end, first, next, offset, offered, taken), taken)
+                << scan.name << ", round " << round;
+            ASSERT_EQ(offered, expected) << scan.name << ", round " << round << ", offset " << offset;
+        }
+    }
+}
+
 }  // namespace

@@ -189,12 +189,12 @@ TEST(Lookup, TheTailOfALongLineIsNeverRead)
 // tail of a long line stays skipped, and spaces that begin a line before
 // the edge still count after it.  The window holds 4,608 bytes, less the
 // room for the scan's sentinel: 4,592 on the board, 4,576 on the host with
-// the portable scans and 4,544 with SSE2.
+// the portable scans and 4,528 with SSE2.
 TEST(Lookup, LinesAcrossTheReadWindowsEdgeReadAsAnyOther)
 {
     inffile_test::scratch_dir dir;
     for (const std::size_t edge :
-         {4096U, 4544U, 4576U, 4592U, 4608U, 8192U, 9088U, 9152U, 9184U, 9216U, 12288U, 13312U}) {
+         {4096U, 4528U, 4576U, 4592U, 4608U, 8192U, 9056U, 9152U, 9184U, 9216U, 12288U, 13312U}) {
         const std::vector<text_case> cases = {
             {std::string(edge, 'z') + "x=1\n", nullptr, "x", std::nullopt},
             {std::string(edge, 'z') + "[a]\nx=1\n", "a", "x", std::nullopt},
