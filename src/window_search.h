@@ -39,13 +39,14 @@ struct probe_plan {
 
     // The first byte of the bytes [first, stop) of a window that is probe
     // (or, with_other, other) and that search takes, before a sentinel of
-    // next and probe by turns.  A scan for the probe alone begins probe_at
-    // bytes in, as a probe byte before that begins no wanted line, and
-    // passes over a probe byte whose neighbour is not next where the scan
-    // compares neighbours.  (A neighbour before the probe byte is at least
-    // the window's first byte, one after it at most the sentinel's first,
-    // which is next: a wanted line that the window may show in part is not
-    // passed over.)
+    // next and probe by turns where byte_scan compares neighbours, else of
+    // probe alone (line_reader::visit_lines places it).  A scan for the
+    // probe alone begins probe_at bytes in, as a probe byte before that
+    // begins no wanted line, and passes over a probe byte whose neighbour
+    // is not next where the scan compares neighbours.  (A neighbour before
+    // the probe byte is at least the window's first byte, one after it at
+    // most the sentinel's first, which is then next: a wanted line that the
+    // window may show in part is not passed over.)
     template <bool with_other, class Search>
     const char* scan(const char* first, const char* stop, char other, Search& search) const noexcept
     {
